@@ -1,0 +1,77 @@
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+
+#include "framework/CDataExchange.h"
+#include "framework/CMenu.h"
+#include "framework/CWnd.h"
+#include "framework/MessageMap.h"
+
+struct HICON__;
+using HICON = HICON__*;
+class DialogWidget;
+
+// A modal dialog built from a dialog template of the resources.
+class CDialog : public CWnd {
+public:
+    explicit CDialog(UINT templateId, CWnd* parent = nullptr);
+    ~CDialog() override;
+
+    // Runs the dialog modally; returns the result given to EndDialog, or -1 when
+    // the template is missing.
+    virtual int DoModal();
+    // Builds the window and runs OnInitDialog without entering the modal loop; for
+    // callers that drive the dialog themselves.
+    BOOL Create();
+    void EndDialog(int result);
+    BOOL UpdateData(BOOL saveAndValidate = TRUE);
+
+    virtual BOOL OnInitDialog();
+    virtual void OnOK();
+    virtual void OnCancel();
+    virtual void OnSysCommand(UINT id, LPARAM param);
+    virtual void OnDestroy() {}
+
+    CWnd* GetDlgItem(int id);
+    CMenu* GetSystemMenu(BOOL revert);
+    void SetIcon(HICON icon, BOOL big);
+    // Queues a message to this dialog; it runs after the current one is handled.
+    void PostMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
+    // Runs the dialog's handling of a control notification, as a control would.
+    void SendNotify(int id, UINT code);
+    void OpenSystemMenu();
+    bool IsModalEnded() const { return ended_; }
+    int ModalResult() const { return result_; }
+    UINT TemplateId() const { return templateId_; }
+
+    // Test seam: called for every dialog once its modal loop runs.
+    using OpenHook = std::function<void(CDialog&)>;
+    static void SetOpenHook(OpenHook hook);
+    static void RunOpenHook(CDialog& dialog);
+
+protected:
+    virtual void DoDataExchange(CDataExchange*) {}
+    virtual const MessageMap& GetMessageMap() const;
+
+private:
+    friend class DialogWidget;
+    friend void DDX_Control(CDataExchange*, int, CWnd&);
+    void Dispatch(UINT message, UINT code, int id, WPARAM wParam, LPARAM lParam);
+    void Destroy();
+
+    UINT templateId_;
+    CWnd* parent_;
+    DialogWidget* dialog_ = nullptr;
+    std::map<int, std::unique_ptr<CWnd>> items_;
+    CMenu systemMenu_;
+    bool inExchange_ = false;
+    bool ended_ = false;
+    int result_ = IDCANCEL;
+    bool alive_ = true;
+    std::shared_ptr<bool> token_ = std::make_shared<bool>(true);
+};
+
+// The framework's icons: HICON handles for the resources' icons.
+HICON AfxLoadIcon(UINT id);

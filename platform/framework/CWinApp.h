@@ -1,0 +1,46 @@
+#pragma once
+
+#include <memory>
+
+#include "framework/WinUser.h"
+
+class CWnd;
+
+// The application object. One exists at a time; AfxGetApp() returns it.
+class CWinApp {
+public:
+    explicit CWinApp(const char* appName = nullptr);
+    virtual ~CWinApp();
+    CWinApp(const CWinApp&) = delete;
+    CWinApp& operator=(const CWinApp&) = delete;
+
+    virtual BOOL InitInstance() { return FALSE; }
+    virtual int DoMessageBox(LPCSTR prompt, UINT type, UINT helpId);
+    // Commands that no dialog handled; ID_HELP opens the help.
+    virtual BOOL OnCmdMsg(UINT id);
+    void OnHelp();
+    void CloseHelp();
+    BOOL Enable3dControls() { return TRUE; }
+
+    // Counted: each BeginWaitCursor is matched by one EndWaitCursor.
+    void BeginWaitCursor();
+    void EndWaitCursor();
+    int WaitCursorDepth() const { return waitDepth_; }
+
+    CWnd* m_pMainWnd = nullptr;
+
+private:
+    int waitDepth_ = 0;
+    struct Help;
+    std::unique_ptr<Help> help_;
+};
+
+CWinApp* AfxGetApp();
+
+// Shows a message box: by the application's DoMessageBox when there is an
+// application object, else directly. The ID form loads the string table text.
+int AfxMessageBox(LPCSTR text, UINT type = MB_OK, UINT helpId = 0);
+int AfxMessageBox(UINT stringId, UINT type = MB_OK, UINT helpId = static_cast<UINT>(-1));
+
+// The platform's message box: owner may be null.
+int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type);

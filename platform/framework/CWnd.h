@@ -1,0 +1,30 @@
+#pragma once
+
+#include "framework/CString.h"
+#include "framework/WinUser.h"
+
+class QWidget;
+
+// A window or control, reached by the widget behind it.
+class CWnd {
+public:
+    CWnd() = default;
+    virtual ~CWnd() = default;
+    CWnd(const CWnd&) = delete;
+    CWnd& operator=(const CWnd&) = delete;
+
+    void Attach(QWidget* widget) { widget_ = widget; }
+    QWidget* Widget() const { return widget_; }
+    HWND GetSafeHwnd() const { return reinterpret_cast<HWND>(widget_); }
+
+    BOOL EnableWindow(BOOL enable = TRUE);
+    BOOL IsWindowEnabled() const;
+    BOOL ShowWindow(BOOL show);
+    BOOL IsWindowVisible() const;
+    void SetWindowText(LPCSTR text);
+    void GetWindowText(CString& text) const;
+    void SetFocus();
+
+protected:
+    QWidget* widget_ = nullptr;
+};

@@ -1,0 +1,160 @@
+#include "framework/DialogWidget.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QContextMenuEvent>
+#include <QGroupBox>
+#include <QKeySequence>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QShortcut>
+
+#include "framework/CDialog.h"
+#include "framework/Resources.h"
+
+namespace {
+
+QString ItemName(const DialogItem& item, int ordinal) {
+    return item.id == IDC_STATIC ? QString("static_%1").arg(ordinal) : QString("id_%1").arg(item.id);
+}
+
+// Static texts keep a literal "&&" as "&" and drop a lone mnemonic marker.
+QString StaticText(const char* text, DWORD style) {
+    QString out = QString::fromLocal8Bit(text ? text : "");
+    if (style & SS_NOPREFIX) return out;
+    QString plain;
+    for (qsizetype i = 0; i < out.size(); ++i) {
+        if (out[i] == '&' && i + 1 < out.size()) ++i;
+        plain += out[i];
+    }
+    return plain;
+}
+
+QPixmap IconPixmap(UINT id) {
+    const char* const* xpm = AfxFindIcon(id);
+    return xpm ? QPixmap(xpm) : QPixmap();
+}
+
+}  // namespace
+
+QRect DialogUnitsToPixels(const QFont& font, int x, int y, int cx, int cy) {
+    QFontMetrics metrics(font);
+    const QString alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+    int baseX = (metrics.horizontalAdvance(alphabet) / 26 + 1) / 2;
+    int baseY = metrics.height();
+    return QRect(x * baseX / 4, y * baseY / 8, cx * baseX / 4, cy * baseY / 8);
+}
+
+DialogWidget::DialogWidget(CDialog* owner, const DialogTemplate& dialogTemplate, QWidget* parent)
+    : QDialog(parent), owner_(owner) {
+    Build(dialogTemplate);
+}
+
+QWidget* DialogWidget::Item(int id) const { return items_.value(id, nullptr); }
+
+void DialogWidget::Build(const DialogTemplate& dialogTemplate) {
+    setObjectName(QString("dialog_%1").arg(dialogTemplate.id));
+    setWindowTitle(QString::fromLocal8Bit(dialogTemplate.caption));
+    QFont font(QString::fromLocal8Bit(dialogTemplate.fontName));
+    font.setStyleHint(QFont::SansSerif);
+    font.setPointSize(dialogTemplate.pointSize + 1);
+    setFont(font);
+    QRect size = DialogUnitsToPixels(font, 0, 0, dialogTemplate.cx, dialogTemplate.cy);
+    setFixedSize(size.size());
+    Qt::WindowFlags flags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                            Qt::WindowCloseButtonHint;
+    if (dialogTemplate.style & WS_MINIMIZEBOX) flags |= Qt::WindowMinimizeButtonHint;
+    setWindowFlags(flags);
+    int ordinal = 0;
+    for (const DialogItem& item : dialogTemplate.items) {
+        QWidget* widget = MakeItem(item);
+        widget->setObjectName(ItemName(item, ordinal++));
+        widget->setGeometry(DialogUnitsToPixels(font, item.x, item.y, item.cx, item.cy));
+        if (item.style & WS_DISABLED) widget->setEnabled(false);
+        if (qobject_cast<QGroupBox*>(widget)) widget->lower();
+        if (item.id != IDC_STATIC) items_.insert(item.id, widget);
+        Connect(widget, item);
+    }
+    auto* menuKey = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_Space), this);
+    QObject::connect(menuKey, &QShortcut::activated, this, [this] { owner_->OpenSystemMenu(); });
+}
+
+QWidget* DialogWidget::MakeItem(const DialogItem& item) {
+    const QString kind = item.kind;
+    const QString text = QString::fromLocal8Bit(item.text ? item.text : "");
+    if (kind == "button") {
+        if ((item.style & 0xF) == BS_AUTOCHECKBOX) return new QCheckBox(text, this);
+        auto* button = new QPushButton(text, this);
+        button->setAutoDefault(false);
+        button->setDefault(item.style & BS_DEFPUSHBUTTON);
+        return button;
+    }
+    if (kind == "groupbox") return new QGroupBox(StaticText(item.text, 0), this);
+    if (kind == "listbox") {
+        auto* list = new QListWidget(this);
+        list->setProperty("lbsSort", bool(item.style & LBS_SORT));
+        list->setSelectionMode(QAbstractItemView::SingleSelection);
+        return list;
+    }
+    if (kind == "edit") {
+        auto* edit = new QLineEdit(this);
+        if (item.style & ES_PASSWORD) edit->setEchoMode(QLineEdit::Password);
+        return edit;
+    }
+    if (kind == "combobox") return new QComboBox(this);
+    auto* label = new QLabel(this);
+    if (kind == "icon") {
+        label->setPixmap(IconPixmap(static_cast<UINT>(text.toUInt())));
+        label->setAlignment(Qt::AlignCenter);
+    } else {
+        label->setText(StaticText(item.text, item.style));
+        label->setWordWrap(true);
+        if (item.style & SS_CENTER) label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    }
+    if (item.style & (SS_SUNKEN | WS_BORDER)) label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    return label;
+}
+
+void DialogWidget::Connect(QWidget* widget, const DialogItem& item) {
+    const int id = item.id;
+    CDialog* owner = owner_;
+    if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
+        QObject::connect(button, &QAbstractButton::clicked, this,
+                         [owner, id] { owner->SendNotify(id, BN_CLICKED); });
+    } else if (auto* list = qobject_cast<QListWidget*>(widget)) {
+        if (!(item.style & LBS_NOTIFY)) return;
+        QObject::connect(list, &QListWidget::currentRowChanged, this,
+                         [owner, id] { owner->SendNotify(id, LBN_SELCHANGE); });
+        QObject::connect(list, &QListWidget::itemDoubleClicked, this,
+                         [owner, id] { owner->SendNotify(id, LBN_DBLCLK); });
+    } else if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
+        QObject::connect(edit, &QLineEdit::textEdited, this,
+                         [owner, id] { owner->SendNotify(id, EN_CHANGE); });
+    } else if (auto* combo = qobject_cast<QComboBox*>(widget)) {
+        QObject::connect(combo, qOverload<int>(&QComboBox::activated), this,
+                         [owner, id] { owner->SendNotify(id, CBN_SELCHANGE); });
+    }
+}
+
+void DialogWidget::reject() { owner_->OnCancel(); }
+
+void DialogWidget::closeEvent(QCloseEvent* event) {
+    event->ignore();
+    owner_->OnSysCommand(SC_CLOSE, 0);
+}
+
+void DialogWidget::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (hookPosted_) return;
+    hookPosted_ = true;
+    // Queued behind whatever the dialog posted to itself while opening.
+    QMetaObject::invokeMethod(this, [this] { CDialog::RunOpenHook(*owner_); }, Qt::QueuedConnection);
+}
+
+void DialogWidget::contextMenuEvent(QContextMenuEvent* event) {
+    if (childAt(event->pos()) && !qobject_cast<QGroupBox*>(childAt(event->pos()))) return;
+    owner_->OpenSystemMenu();
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QDialog>
+
+class CDialog;
+struct DialogTemplate;
+
+// The Qt window behind a CDialog: routes closing, Escape and the window menu to it.
+class DialogWidget : public QDialog {
+public:
+    DialogWidget(CDialog* owner, const DialogTemplate& dialogTemplate, QWidget* parent);
+    QWidget* Item(int id) const;
+
+protected:
+    void reject() override;
+    void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+
+private:
+    void Build(const DialogTemplate& dialogTemplate);
+    QWidget* MakeItem(const struct DialogItem& item);
+    void Connect(QWidget* widget, const struct DialogItem& item);
+
+    CDialog* owner_;
+    QMap<int, QWidget*> items_;
+    bool hookPosted_ = false;
+};
+
+// Dialog units to pixels for the dialog font.
+QRect DialogUnitsToPixels(const QFont& font, int x, int y, int cx, int cy);

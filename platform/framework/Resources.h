@@ -1,0 +1,54 @@
+#pragma once
+
+#include <vector>
+
+#include "registry/WinTypes.h"
+
+// The program's resources as the framework reads them: a string table, dialog
+// templates, icons as XPM images, and help pages.
+
+struct DialogItem {
+    int id;
+    const char* kind;  // "button", "static", "listbox", "edit", "combobox", "groupbox", "icon"
+    const char* text;  // caption; for an icon, its resource id as text
+    int x, y, cx, cy;  // dialog units
+    DWORD style;
+};
+
+struct DialogTemplate {
+    UINT id;
+    const char* caption;
+    int cx, cy;  // dialog units
+    DWORD style;
+    const char* fontName;
+    int pointSize;
+    std::vector<DialogItem> items;
+};
+
+struct StringEntry {
+    UINT id;
+    const char* text;
+};
+
+struct IconEntry {
+    UINT id;
+    const char* const* xpm;
+};
+
+struct HelpPage {
+    const char* name;  // the first page is the one the help command opens
+    const char* html;
+};
+
+struct ResourceTable {
+    std::vector<StringEntry> strings;
+    std::vector<const DialogTemplate*> dialogs;
+    std::vector<IconEntry> icons;
+    std::vector<HelpPage> helpPages;
+};
+
+void AfxSetResources(const ResourceTable* table);
+const ResourceTable* AfxGetResources();
+const char* AfxFindString(UINT id);
+const DialogTemplate* AfxFindDialog(UINT id);
+const char* const* AfxFindIcon(UINT id);

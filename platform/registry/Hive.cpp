@@ -1,0 +1,303 @@
+#include "registry/Hive.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+
+#include "registry/WinReg.h"
+
+namespace registry {
+namespace {
+
+constexpr const char* kFormat = "zepadmin-hive-1";
+
+constexpr const char* kSchema =
+    "PRAGMA journal_mode=WAL;"
+    "BEGIN;"
+    "CREATE TABLE hive(format TEXT NOT NULL);"
+    "INSERT INTO hive VALUES('zepadmin-hive-1');"
+    // AUTOINCREMENT: a deleted key's id is never handed out again, so a stale handle
+    // can never see a newer key as its own.
+    "CREATE TABLE keys(id INTEGER PRIMARY KEY AUTOINCREMENT, parent INTEGER NOT NULL,"
+    " name BLOB NOT NULL, fold BLOB NOT NULL, version INTEGER NOT NULL DEFAULT 0,"
+    " UNIQUE(parent, fold));"
+    "INSERT INTO keys(id, parent, name, fold) VALUES(1, 0, x'', x'');"
+    "CREATE TABLE vals(id INTEGER PRIMARY KEY, key INTEGER NOT NULL, name BLOB NOT NULL,"
+    " fold BLOB NOT NULL, type INTEGER NOT NULL, data BLOB NOT NULL, UNIQUE(key, fold));"
+    "COMMIT;";
+
+bool Exec(sqlite3* db, const char* sql) {
+    return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+// Builds the schema in a private file and links it into place, so that no other
+// process ever sees a half-made hive.
+LONG CreateHiveFile(const std::string& path) {
+    std::string tmp = path + ".new-XXXXXX";
+    std::error_code ignored;
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ignored);
+    int fd = mkstemp(tmp.data());
+    if (fd < 0) return ERROR_CANTWRITE;
+    // Owner only: the hive holds scrambled passwords, and only the administrator writes it.
+    fchmod(fd, 0600);
+    close(fd);
+    sqlite3* db = nullptr;
+    bool built = sqlite3_open_v2(tmp.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK &&
+                 Exec(db, kSchema);
+    sqlite3_close(db);
+    LONG code = ERROR_SUCCESS;
+    if (!built)
+        code = ERROR_CANTWRITE;
+    else if (link(tmp.c_str(), path.c_str()) != 0 && errno != EEXIST)
+        code = ERROR_CANTWRITE;
+    unlink(tmp.c_str());
+    return code;
+}
+
+bool IsSoundHive(sqlite3* db) {
+    SqlStatement check(db, "PRAGMA quick_check");
+    if (!check.Valid() || check.Step() != SQLITE_ROW || check.Bytes(0) != "ok") return false;
+    SqlStatement format(db, "SELECT format FROM hive");
+    return format.Valid() && format.Step() == SQLITE_ROW && format.Bytes(0) == kFormat;
+}
+
+}  // namespace
+
+std::string FoldName(std::string_view name) {
+    std::string folded(name);
+    for (char& c : folded)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return folded;
+}
+
+LONG Hive::Open(const std::string& path, std::unique_ptr<Hive>& hive) {
+    struct stat st {};
+    if (stat(path.c_str(), &st) != 0) {
+        if (errno != ENOENT) return ERROR_CANTOPEN;
+        if (LONG code = CreateHiveFile(path); code != ERROR_SUCCESS) return code;
+        if (stat(path.c_str(), &st) != 0) return ERROR_CANTOPEN;
+    }
+    // SQLite would take an empty file for a new database and write into it.
+    if (!S_ISREG(st.st_mode) || st.st_size == 0) return ERROR_BADDB;
+
+    sqlite3* db = nullptr;
+    bool writable = true;
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+        sqlite3_close(db);
+        writable = false;
+        if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+            sqlite3_close(db);
+            return ERROR_CANTOPEN;
+        }
+    }
+    sqlite3_busy_timeout(db, 5000);
+    if (!IsSoundHive(db)) {
+        sqlite3_close(db);
+        return ERROR_BADDB;
+    }
+    std::unique_ptr<Hive> opened(new Hive(db, writable));
+    if (LONG code = opened->Prepare(); code != ERROR_SUCCESS) return code;
+    hive = std::move(opened);
+    return ERROR_SUCCESS;
+}
+
+Hive::Hive(sqlite3* db, bool writable) : db_(db), writable_(writable) {}
+
+Hive::~Hive() {
+    // Statements must be finalized before the connection closes.
+    findChild_ = {}, version_ = {}, subkeys_ = {}, values_ = {}, queryValue_ = {};
+    insertKey_ = {}, upsertValue_ = {}, deleteValue_ = {}, hasSubkeys_ = {};
+    deleteValues_ = {}, deleteKey_ = {}, parentOf_ = {}, bump_ = {};
+    sqlite3_close(db_);
+}
+
+LONG Hive::Prepare() {
+    findChild_ = SqlStatement(db_, "SELECT id FROM keys WHERE parent=?1 AND fold=?2");
+    version_ = SqlStatement(db_, "SELECT version FROM keys WHERE id=?1");
+    subkeys_ = SqlStatement(db_, "SELECT name FROM keys WHERE parent=?1 ORDER BY fold");
+    values_ = SqlStatement(db_, "SELECT name, type, data FROM vals WHERE key=?1 ORDER BY id");
+    queryValue_ = SqlStatement(db_, "SELECT name, type, data FROM vals WHERE key=?1 AND fold=?2");
+    insertKey_ = SqlStatement(db_, "INSERT INTO keys(parent, name, fold) VALUES(?1, ?2, ?3)");
+    upsertValue_ = SqlStatement(db_,
+                                "INSERT INTO vals(key, name, fold, type, data)"
+                                " VALUES(?1, ?2, ?3, ?4, ?5) ON CONFLICT(key, fold)"
+                                " DO UPDATE SET type=excluded.type, data=excluded.data");
+    deleteValue_ = SqlStatement(db_, "DELETE FROM vals WHERE key=?1 AND fold=?2");
+    hasSubkeys_ = SqlStatement(db_, "SELECT 1 FROM keys WHERE parent=?1 LIMIT 1");
+    deleteValues_ = SqlStatement(db_, "DELETE FROM vals WHERE key=?1");
+    deleteKey_ = SqlStatement(db_, "DELETE FROM keys WHERE id=?1");
+    parentOf_ = SqlStatement(db_, "SELECT parent FROM keys WHERE id=?1");
+    bump_ = SqlStatement(db_, "UPDATE keys SET version=version+1 WHERE id=?1");
+    for (const SqlStatement* s : {&findChild_, &version_, &subkeys_, &values_, &queryValue_,
+                                  &insertKey_, &upsertValue_, &deleteValue_, &hasSubkeys_,
+                                  &deleteValues_, &deleteKey_, &parentOf_, &bump_})
+        if (!s->Valid()) return ERROR_BADDB;
+    return ERROR_SUCCESS;
+}
+
+LONG Hive::FindChild(std::int64_t parent, std::string_view name, std::int64_t& id) {
+    findChild_.Reset().Bind(1, parent).Bind(2, FoldName(name));
+    int rc = findChild_.Step();
+    if (rc == SQLITE_ROW) {
+        id = findChild_.Int(0);
+        findChild_.Reset();
+        return ERROR_SUCCESS;
+    }
+    return rc == SQLITE_DONE ? ERROR_FILE_NOT_FOUND : ERROR_CANTREAD;
+}
+
+LONG Hive::Version(std::int64_t id, std::int64_t& version) {
+    version_.Reset().Bind(1, id);
+    int rc = version_.Step();
+    if (rc == SQLITE_ROW) {
+        version = version_.Int(0);
+        version_.Reset();
+        return ERROR_SUCCESS;
+    }
+    return rc == SQLITE_DONE ? ERROR_KEY_DELETED : ERROR_CANTREAD;
+}
+
+LONG Hive::SubkeyNames(std::int64_t id, std::vector<std::string>& names) {
+    names.clear();
+    subkeys_.Reset().Bind(1, id);
+    int rc;
+    while ((rc = subkeys_.Step()) == SQLITE_ROW) names.push_back(subkeys_.Bytes(0));
+    return rc == SQLITE_DONE ? ERROR_SUCCESS : ERROR_CANTREAD;
+}
+
+LONG Hive::Values(std::int64_t id, std::vector<ValueRow>& rows) {
+    rows.clear();
+    values_.Reset().Bind(1, id);
+    int rc;
+    while ((rc = values_.Step()) == SQLITE_ROW)
+        rows.push_back({values_.Bytes(0), static_cast<DWORD>(values_.Int(1)), values_.Bytes(2)});
+    return rc == SQLITE_DONE ? ERROR_SUCCESS : ERROR_CANTREAD;
+}
+
+LONG Hive::QueryValue(std::int64_t id, std::string_view name, ValueRow& row) {
+    queryValue_.Reset().Bind(1, id).Bind(2, FoldName(name));
+    int rc = queryValue_.Step();
+    if (rc == SQLITE_ROW) {
+        row = {queryValue_.Bytes(0), static_cast<DWORD>(queryValue_.Int(1)), queryValue_.Bytes(2)};
+        queryValue_.Reset();
+        return ERROR_SUCCESS;
+    }
+    return rc == SQLITE_DONE ? ERROR_FILE_NOT_FOUND : ERROR_CANTREAD;
+}
+
+LONG Hive::Begin() {
+    if (!writable_) return ERROR_ACCESS_DENIED;
+    return Exec(db_, "BEGIN IMMEDIATE") ? ERROR_SUCCESS : ERROR_CANTWRITE;
+}
+
+LONG Hive::Commit() {
+    if (Exec(db_, "COMMIT")) return ERROR_SUCCESS;
+    Rollback();
+    return ERROR_CANTWRITE;
+}
+
+void Hive::Rollback() { Exec(db_, "ROLLBACK"); }
+
+LONG Hive::Bump(std::int64_t id) {
+    return bump_.Reset().Bind(1, id).Step() == SQLITE_DONE ? ERROR_SUCCESS : ERROR_CANTWRITE;
+}
+
+LONG Hive::CreatePath(std::int64_t parent, const std::vector<std::string>& parts,
+                      std::int64_t& id, bool& created) {
+    if (LONG code = Begin(); code != ERROR_SUCCESS) return code;
+    std::int64_t version = 0;
+    if (LONG code = Version(parent, version); code != ERROR_SUCCESS) {
+        Rollback();
+        return code;
+    }
+    created = false;
+    id = parent;
+    for (const std::string& part : parts) {
+        std::int64_t child = 0;
+        LONG code = FindChild(id, part, child);
+        if (code == ERROR_FILE_NOT_FOUND) {
+            if (insertKey_.Reset().Bind(1, id).Bind(2, part).Bind(3, FoldName(part)).Step() !=
+                    SQLITE_DONE ||
+                Bump(id) != ERROR_SUCCESS) {
+                Rollback();
+                return ERROR_CANTWRITE;
+            }
+            child = sqlite3_last_insert_rowid(db_);
+            created = true;
+        } else if (code != ERROR_SUCCESS) {
+            Rollback();
+            return code;
+        }
+        id = child;
+    }
+    return created ? Commit() : (Rollback(), ERROR_SUCCESS);
+}
+
+LONG Hive::SetValue(std::int64_t id, std::string_view name, DWORD type, std::string_view data) {
+    if (LONG code = Begin(); code != ERROR_SUCCESS) return code;
+    std::int64_t version = 0;
+    if (LONG code = Version(id, version); code != ERROR_SUCCESS) {
+        Rollback();
+        return code;
+    }
+    if (upsertValue_.Reset().Bind(1, id).Bind(2, name).Bind(3, FoldName(name)).Bind(4, type)
+                .Bind(5, data).Step() != SQLITE_DONE ||
+        Bump(id) != ERROR_SUCCESS) {
+        Rollback();
+        return ERROR_CANTWRITE;
+    }
+    return Commit();
+}
+
+LONG Hive::DeleteValue(std::int64_t id, std::string_view name) {
+    if (LONG code = Begin(); code != ERROR_SUCCESS) return code;
+    std::int64_t version = 0;
+    if (LONG code = Version(id, version); code != ERROR_SUCCESS) {
+        Rollback();
+        return code;
+    }
+    if (deleteValue_.Reset().Bind(1, id).Bind(2, FoldName(name)).Step() != SQLITE_DONE) {
+        Rollback();
+        return ERROR_CANTWRITE;
+    }
+    if (sqlite3_changes(db_) == 0) {
+        Rollback();
+        return ERROR_FILE_NOT_FOUND;
+    }
+    if (Bump(id) != ERROR_SUCCESS) {
+        Rollback();
+        return ERROR_CANTWRITE;
+    }
+    return Commit();
+}
+
+LONG Hive::DeleteKey(std::int64_t id) {
+    if (id == kRootId) return ERROR_ACCESS_DENIED;
+    if (LONG code = Begin(); code != ERROR_SUCCESS) return code;
+    parentOf_.Reset().Bind(1, id);
+    if (parentOf_.Step() != SQLITE_ROW) {
+        Rollback();
+        return ERROR_KEY_DELETED;
+    }
+    std::int64_t parent = parentOf_.Int(0);
+    parentOf_.Reset();
+    hasSubkeys_.Reset().Bind(1, id);
+    bool hasSubkeys = hasSubkeys_.Step() == SQLITE_ROW;
+    hasSubkeys_.Reset();
+    if (hasSubkeys) {
+        Rollback();
+        return ERROR_ACCESS_DENIED;
+    }
+    if (deleteValues_.Reset().Bind(1, id).Step() != SQLITE_DONE ||
+        deleteKey_.Reset().Bind(1, id).Step() != SQLITE_DONE || Bump(parent) != ERROR_SUCCESS) {
+        Rollback();
+        return ERROR_CANTWRITE;
+    }
+    return Commit();
+}
+
+}  // namespace registry

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <sqlite3.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "registry/SqlStatement.h"
+#include "registry/WinTypes.h"
+
+namespace registry {
+
+struct ValueRow {
+    std::string name;
+    DWORD type = 0;
+    std::string data;
+};
+
+// HKEY_LOCAL_MACHINE as one SQLite file. Keys and values are addressed by key id;
+// every call that writes is one transaction. Returns registry error codes.
+class Hive {
+public:
+    static constexpr std::int64_t kRootId = 1;
+
+    // Opens the hive at path, creating it when the file does not exist. A file that
+    // exists and is not a sound hive is reported and left exactly as it is.
+    static LONG Open(const std::string& path, std::unique_ptr<Hive>& hive);
+    ~Hive();
+    Hive(const Hive&) = delete;
+    Hive& operator=(const Hive&) = delete;
+
+    LONG FindChild(std::int64_t parent, std::string_view name, std::int64_t& id);
+    // The key's change counter; ERROR_KEY_DELETED once the key is gone.
+    LONG Version(std::int64_t id, std::int64_t& version);
+    LONG SubkeyNames(std::int64_t id, std::vector<std::string>& names);
+    LONG Values(std::int64_t id, std::vector<ValueRow>& rows);
+    LONG QueryValue(std::int64_t id, std::string_view name, ValueRow& row);
+
+    LONG CreatePath(std::int64_t parent, const std::vector<std::string>& parts, std::int64_t& id,
+                    bool& created);
+    LONG SetValue(std::int64_t id, std::string_view name, DWORD type, std::string_view data);
+    LONG DeleteValue(std::int64_t id, std::string_view name);
+    LONG DeleteKey(std::int64_t id);
+
+    bool Writable() const { return writable_; }
+
+private:
+    explicit Hive(sqlite3* db, bool writable);
+    LONG Prepare();
+    LONG Bump(std::int64_t id);
+    LONG Begin();
+    LONG Commit();
+    void Rollback();
+
+    sqlite3* db_;
+    bool writable_;
+    SqlStatement findChild_, version_, subkeys_, values_, queryValue_, insertKey_, upsertValue_,
+        deleteValue_, hasSubkeys_, deleteValues_, deleteKey_, parentOf_, bump_;
+};
+
+// Upper-cases ASCII letters only, the way the hive compares names.
+std::string FoldName(std::string_view name);
+
+}  // namespace registry

@@ -1,0 +1,214 @@
+#include "registry/Registry.h"
+
+#include <cstdlib>
+#include <cstring>
+
+namespace registry {
+namespace {
+
+constexpr const char* kDefaultHive = "/var/lib/zepadmin/hklm.db";
+
+std::string HivePath() {
+    const char* path = std::getenv("ZEPADMIN_HIVE");
+    return path && *path ? path : kDefaultHive;
+}
+
+}  // namespace
+
+LONG SplitKeyPath(LPCSTR path, std::vector<std::string>& parts) {
+    parts.clear();
+    if (!path || !*path) return ERROR_SUCCESS;
+    if (*path == '\\') return ERROR_BADKEY;
+    std::string_view rest(path);
+    while (!rest.empty()) {
+        size_t cut = rest.find('\\');
+        std::string_view name = rest.substr(0, cut);
+        bool trailing = cut != std::string_view::npos && cut + 1 == rest.size();
+        if (name.empty() || name.size() > kMaxKeyNameLength) return ERROR_BADKEY;
+        parts.emplace_back(name);
+        if (cut == std::string_view::npos || trailing) break;
+        rest.remove_prefix(cut + 1);
+    }
+    return ERROR_SUCCESS;
+}
+
+Registry& Registry::Instance() {
+    static Registry registry;
+    return registry;
+}
+
+LONG Registry::EnsureHive() {
+    std::string path = HivePath();
+    if (hive_ && path == path_) return ERROR_SUCCESS;
+    // Another hive: handles of the old one must not reach into the new one.
+    handles_.clear();
+    hive_.reset();
+    path_ = path;
+    return Hive::Open(path_, hive_);
+}
+
+LONG Registry::Resolve(HKEY handle, OpenKey*& key) {
+    if (LONG code = EnsureHive(); code != ERROR_SUCCESS) return code;
+    if (handle == HKEY_LOCAL_MACHINE) {
+        key = &root_;
+        return ERROR_SUCCESS;
+    }
+    auto found = handles_.find(reinterpret_cast<std::uintptr_t>(handle));
+    if (found == handles_.end()) return ERROR_INVALID_HANDLE;
+    key = found->second.get();
+    std::int64_t version = 0;
+    return hive_->Version(key->id, version);
+}
+
+LONG Registry::Walk(std::int64_t from, const std::vector<std::string>& parts, std::int64_t& id) {
+    id = from;
+    for (const std::string& part : parts)
+        if (LONG code = hive_->FindChild(id, part, id); code != ERROR_SUCCESS) return code;
+    return ERROR_SUCCESS;
+}
+
+HKEY Registry::AddHandle(std::int64_t id, REGSAM access) {
+    std::uintptr_t handle = nextHandle_;
+    nextHandle_ += 4;
+    auto key = std::make_unique<OpenKey>();
+    key->id = id;
+    key->access = access;
+    handles_.emplace(handle, std::move(key));
+    return reinterpret_cast<HKEY>(handle);
+}
+
+LONG Registry::Open(HKEY base, LPCSTR subKey, REGSAM access, PHKEY result) {
+    if (!result) return ERROR_INVALID_PARAMETER;
+    OpenKey* from = nullptr;
+    std::vector<std::string> parts;
+    std::int64_t id = 0;
+    if (LONG code = SplitKeyPath(subKey, parts); code != ERROR_SUCCESS) return code;
+    if (LONG code = Resolve(base, from); code != ERROR_SUCCESS) return code;
+    if (LONG code = Walk(from->id, parts, id); code != ERROR_SUCCESS) return code;
+    *result = AddHandle(id, access);
+    return ERROR_SUCCESS;
+}
+
+LONG Registry::Create(HKEY base, LPCSTR subKey, REGSAM access, PHKEY result,
+                      LPDWORD disposition) {
+    if (!result) return ERROR_INVALID_PARAMETER;
+    OpenKey* from = nullptr;
+    std::vector<std::string> parts;
+    std::int64_t id = 0;
+    if (LONG code = SplitKeyPath(subKey, parts); code != ERROR_SUCCESS) return code;
+    if (LONG code = Resolve(base, from); code != ERROR_SUCCESS) return code;
+    bool created = false;
+    LONG code = Walk(from->id, parts, id);
+    if (code == ERROR_FILE_NOT_FOUND) {
+        if (!(from->access & KEY_CREATE_SUB_KEY)) return ERROR_ACCESS_DENIED;
+        code = hive_->CreatePath(from->id, parts, id, created);
+    }
+    if (code != ERROR_SUCCESS) return code;
+    if (disposition) *disposition = created ? REG_CREATED_NEW_KEY : REG_OPENED_EXISTING_KEY;
+    *result = AddHandle(id, access);
+    return ERROR_SUCCESS;
+}
+
+LONG Registry::Query(HKEY handle, LPCSTR name, LPDWORD type, LPBYTE data, LPDWORD size) {
+    OpenKey* key = nullptr;
+    if (LONG code = Resolve(handle, key); code != ERROR_SUCCESS) return code;
+    if (!(key->access & KEY_QUERY_VALUE)) return ERROR_ACCESS_DENIED;
+    if (data && !size) return ERROR_INVALID_PARAMETER;
+    ValueRow row;
+    if (LONG code = hive_->QueryValue(key->id, name ? name : "", row); code != ERROR_SUCCESS)
+        return code;
+    if (type) *type = row.type;
+    if (!size) return ERROR_SUCCESS;
+    DWORD needed = static_cast<DWORD>(row.data.size());
+    if (data && *size < needed) {
+        *size = needed;
+        return ERROR_MORE_DATA;
+    }
+    if (data) std::memcpy(data, row.data.data(), needed);
+    *size = needed;
+    return ERROR_SUCCESS;
+}
+
+LONG Registry::Set(HKEY handle, LPCSTR name, DWORD type, const BYTE* data, DWORD size) {
+    OpenKey* key = nullptr;
+    if (LONG code = Resolve(handle, key); code != ERROR_SUCCESS) return code;
+    if (!(key->access & KEY_SET_VALUE)) return ERROR_ACCESS_DENIED;
+    if ((size && !data) || (type == REG_DWORD && size != sizeof(DWORD)))
+        return ERROR_INVALID_PARAMETER;
+    std::string_view bytes(reinterpret_cast<const char*>(data), size);
+    return hive_->SetValue(key->id, name ? name : "", type, bytes);
+}
+
+LONG Registry::EnumKey(HKEY handle, DWORD index, LPSTR name, LPDWORD nameLength) {
+    OpenKey* key = nullptr;
+    if (LONG code = Resolve(handle, key); code != ERROR_SUCCESS) return code;
+    if (!(key->access & KEY_ENUMERATE_SUB_KEYS)) return ERROR_ACCESS_DENIED;
+    if (!name || !nameLength) return ERROR_INVALID_PARAMETER;
+    std::int64_t version = 0;
+    if (LONG code = hive_->Version(key->id, version); code != ERROR_SUCCESS) return code;
+    if (version != key->subkeysVersion) {
+        if (LONG code = hive_->SubkeyNames(key->id, key->subkeys); code != ERROR_SUCCESS)
+            return code;
+        key->subkeysVersion = version;
+    }
+    if (index >= key->subkeys.size()) return ERROR_NO_MORE_ITEMS;
+    const std::string& found = key->subkeys[index];
+    if (found.size() >= *nameLength) return ERROR_MORE_DATA;
+    std::memcpy(name, found.c_str(), found.size() + 1);
+    *nameLength = static_cast<DWORD>(found.size());
+    return ERROR_SUCCESS;
+}
+
+LONG Registry::EnumValue(HKEY handle, DWORD index, LPSTR name, LPDWORD nameLength, LPDWORD type,
+                         LPBYTE data, LPDWORD size) {
+    OpenKey* key = nullptr;
+    if (LONG code = Resolve(handle, key); code != ERROR_SUCCESS) return code;
+    if (!(key->access & KEY_QUERY_VALUE)) return ERROR_ACCESS_DENIED;
+    if (!name || !nameLength || (data && !size)) return ERROR_INVALID_PARAMETER;
+    std::int64_t version = 0;
+    if (LONG code = hive_->Version(key->id, version); code != ERROR_SUCCESS) return code;
+    if (version != key->valuesVersion) {
+        if (LONG code = hive_->Values(key->id, key->values); code != ERROR_SUCCESS) return code;
+        key->valuesVersion = version;
+    }
+    if (index >= key->values.size()) return ERROR_NO_MORE_ITEMS;
+    const ValueRow& row = key->values[index];
+    if (row.name.size() >= *nameLength) return ERROR_MORE_DATA;
+    DWORD needed = static_cast<DWORD>(row.data.size());
+    if (data && *size < needed) {
+        *size = needed;
+        return ERROR_MORE_DATA;
+    }
+    std::memcpy(name, row.name.c_str(), row.name.size() + 1);
+    *nameLength = static_cast<DWORD>(row.name.size());
+    if (type) *type = row.type;
+    if (data) std::memcpy(data, row.data.data(), needed);
+    if (size) *size = needed;
+    return ERROR_SUCCESS;
+}
+
+LONG Registry::DeleteKey(HKEY handle, LPCSTR subKey) {
+    OpenKey* key = nullptr;
+    std::vector<std::string> parts;
+    std::int64_t id = 0;
+    if (LONG code = SplitKeyPath(subKey, parts); code != ERROR_SUCCESS) return code;
+    if (LONG code = Resolve(handle, key); code != ERROR_SUCCESS) return code;
+    if (parts.empty() && !(key->access & DELETE)) return ERROR_ACCESS_DENIED;
+    if (LONG code = Walk(key->id, parts, id); code != ERROR_SUCCESS) return code;
+    return hive_->DeleteKey(id);
+}
+
+LONG Registry::DeleteValue(HKEY handle, LPCSTR name) {
+    OpenKey* key = nullptr;
+    if (LONG code = Resolve(handle, key); code != ERROR_SUCCESS) return code;
+    if (!(key->access & KEY_SET_VALUE)) return ERROR_ACCESS_DENIED;
+    return hive_->DeleteValue(key->id, name ? name : "");
+}
+
+LONG Registry::Close(HKEY handle) {
+    if (handle == HKEY_LOCAL_MACHINE) return ERROR_SUCCESS;
+    return handles_.erase(reinterpret_cast<std::uintptr_t>(handle)) ? ERROR_SUCCESS
+                                                                      : ERROR_INVALID_HANDLE;
+}
+
+}  // namespace registry

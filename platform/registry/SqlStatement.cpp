@@ -1,0 +1,54 @@
+#include "registry/SqlStatement.h"
+
+#include <utility>
+
+namespace registry {
+
+SqlStatement::SqlStatement(sqlite3* db, const char* sql) {
+    if (sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &stmt_, nullptr) != SQLITE_OK)
+        stmt_ = nullptr;
+}
+
+SqlStatement::~SqlStatement() { sqlite3_finalize(stmt_); }
+
+SqlStatement::SqlStatement(SqlStatement&& other) noexcept
+    : stmt_(std::exchange(other.stmt_, nullptr)) {}
+
+SqlStatement& SqlStatement::operator=(SqlStatement&& other) noexcept {
+    if (this != &other) {
+        sqlite3_finalize(stmt_);
+        stmt_ = std::exchange(other.stmt_, nullptr);
+    }
+    return *this;
+}
+
+SqlStatement& SqlStatement::Reset() {
+    sqlite3_reset(stmt_);
+    sqlite3_clear_bindings(stmt_);
+    return *this;
+}
+
+SqlStatement& SqlStatement::Bind(int index, std::int64_t value) {
+    sqlite3_bind_int64(stmt_, index, value);
+    return *this;
+}
+
+SqlStatement& SqlStatement::Bind(int index, std::string_view bytes) {
+    // Names and data are bytes, not text: a blob keeps every byte and compares bytewise.
+    const char* data = bytes.data() ? bytes.data() : "";  // a null pointer would bind NULL
+    sqlite3_bind_blob(stmt_, index, data, static_cast<int>(bytes.size()), SQLITE_TRANSIENT);
+    return *this;
+}
+
+int SqlStatement::Step() { return sqlite3_step(stmt_); }
+
+std::int64_t SqlStatement::Int(int column) const { return sqlite3_column_int64(stmt_, column); }
+
+std::string SqlStatement::Bytes(int column) const {
+    const void* data = sqlite3_column_blob(stmt_, column);
+    int size = sqlite3_column_bytes(stmt_, column);
+    return data ? std::string(static_cast<const char*>(data), static_cast<size_t>(size))
+                : std::string();
+}
+
+}  // namespace registry

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <sqlite3.h>
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace registry {
+
+// One prepared statement, reset on every use, finalized with its owner.
+class SqlStatement {
+public:
+    SqlStatement() = default;
+    SqlStatement(sqlite3* db, const char* sql);
+    ~SqlStatement();
+    SqlStatement(const SqlStatement&) = delete;
+    SqlStatement& operator=(const SqlStatement&) = delete;
+    SqlStatement(SqlStatement&& other) noexcept;
+    SqlStatement& operator=(SqlStatement&& other) noexcept;
+
+    bool Valid() const { return stmt_ != nullptr; }
+    SqlStatement& Reset();
+    SqlStatement& Bind(int index, std::int64_t value);
+    SqlStatement& Bind(int index, std::string_view bytes);
+    // SQLITE_ROW, SQLITE_DONE or an error code.
+    int Step();
+    std::int64_t Int(int column) const;
+    std::string Bytes(int column) const;
+
+private:
+    sqlite3_stmt* stmt_ = nullptr;
+};
+
+}  // namespace registry

@@ -1,0 +1,49 @@
+#include "registry/WinReg.h"
+
+#include "registry/Registry.h"
+
+using registry::Registry;
+
+extern "C" {
+
+LONG RegOpenKeyExA(HKEY hKey, LPCSTR lpSubKey, DWORD, REGSAM samDesired, PHKEY phkResult) {
+    return Registry::Instance().Open(hKey, lpSubKey, samDesired, phkResult);
+}
+
+LONG RegCreateKeyExA(HKEY hKey, LPCSTR lpSubKey, DWORD, LPSTR, DWORD, REGSAM samDesired,
+                     const void*, PHKEY phkResult, LPDWORD lpdwDisposition) {
+    return Registry::Instance().Create(hKey, lpSubKey, samDesired, phkResult, lpdwDisposition);
+}
+
+LONG RegQueryValueExA(HKEY hKey, LPCSTR lpValueName, LPDWORD, LPDWORD lpType, LPBYTE lpData,
+                      LPDWORD lpcbData) {
+    return Registry::Instance().Query(hKey, lpValueName, lpType, lpData, lpcbData);
+}
+
+LONG RegSetValueExA(HKEY hKey, LPCSTR lpValueName, DWORD, DWORD dwType, const BYTE* lpData,
+                    DWORD cbData) {
+    return Registry::Instance().Set(hKey, lpValueName, dwType, lpData, cbData);
+}
+
+LONG RegEnumKeyExA(HKEY hKey, DWORD dwIndex, LPSTR lpName, LPDWORD lpcchName, LPDWORD, LPSTR,
+                   LPDWORD, void*) {
+    return Registry::Instance().EnumKey(hKey, dwIndex, lpName, lpcchName);
+}
+
+LONG RegEnumValueA(HKEY hKey, DWORD dwIndex, LPSTR lpValueName, LPDWORD lpcchValueName, LPDWORD,
+                   LPDWORD lpType, LPBYTE lpData, LPDWORD lpcbData) {
+    return Registry::Instance().EnumValue(hKey, dwIndex, lpValueName, lpcchValueName, lpType,
+                                          lpData, lpcbData);
+}
+
+LONG RegDeleteKeyA(HKEY hKey, LPCSTR lpSubKey) {
+    return Registry::Instance().DeleteKey(hKey, lpSubKey);
+}
+
+LONG RegDeleteValueA(HKEY hKey, LPCSTR lpValueName) {
+    return Registry::Instance().DeleteValue(hKey, lpValueName);
+}
+
+LONG RegCloseKey(HKEY hKey) { return Registry::Instance().Close(hKey); }
+
+}  // extern "C"

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+namespace vrnksec {
+
+struct Account {
+    std::string name;
+    uid_t uid = 0;
+    gid_t gid = 0;
+    std::string gecos;
+    std::string home;
+};
+
+struct Group {
+    std::string name;
+    gid_t gid = 0;
+    std::unordered_set<std::string> members;
+};
+
+// A snapshot of the accounts and groups of one root, read through NSS for the
+// machine's own root and from the root's files otherwise, and read again only
+// when the files change.
+class AccountCache {
+public:
+    // Refreshes when needed; false when the account system cannot be read.
+    bool Refresh(const std::string& root);
+
+    const Account* FindAccount(const std::string& name) const;
+    const Group* FindGroup(const std::string& name) const;
+    bool IsMember(const Account& account, const Group& group) const;
+    // Accounts with UID_MIN <= uid <= UID_MAX of the root, in name order.
+    const std::vector<const Account*>& RegularAccounts() const { return regular_; }
+
+    static AccountCache& Instance();
+
+private:
+    struct FileId {
+        dev_t dev = 0;
+        ino_t ino = 0;
+        off_t size = -1;
+        long long mtimeNs = 0;
+        bool operator==(const FileId&) const = default;
+    };
+    static bool Identify(const std::string& path, FileId& id);
+    bool Load(const std::string& root);
+
+    std::string root_;
+    FileId passwdId_, groupId_, defsId_;
+    bool loaded_ = false;
+    std::vector<Account> accounts_;
+    std::unordered_map<std::string, size_t> byName_;
+    std::vector<Group> groups_;
+    std::unordered_map<std::string, size_t> groupByName_;
+    std::vector<const Account*> regular_;
+};
+
+}  // namespace vrnksec

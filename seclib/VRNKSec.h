@@ -1,0 +1,33 @@
+#pragma once
+// The operations of the security library, as the program imports them. Names are
+// 8-bit NUL-terminated strings; results are nonzero for yes or success unless a
+// comment says otherwise.
+
+#include <cstdint>
+
+extern "C" {
+std::int32_t IsWin95(void);
+std::int32_t UserExists(const char* user);
+std::int32_t AddNtUser(const char* user, const char* password, const char* description,
+                       const char* homeDir);
+std::int32_t GroupExists(const char* group);
+std::int32_t CreateGroup(const char* group, const char* comment);
+std::int32_t AddUserToGroup(const char* user, const char* group);
+std::int32_t RemoveUserFromGroup(const char* user, const char* group);
+std::int32_t GetUserHomeDir(const char* user, char* buffer, std::int32_t size);
+std::int32_t GrantGroupRights(const char* group, std::int32_t count, const char* const* rights);
+std::int32_t IsAdministrator(void);
+// 1 member, 0 not a member, -1 the account system could not be read.
+std::int32_t IsUserInGroup(const char* user, const char* group);
+std::int32_t SetAuthDomain(const char* domain);
+// One more account outside the group per call; *resume starts at 0. Zero at the
+// end or on an error, which GetEnumError then tells.
+std::int32_t EnumUsersNotInGroup(const char* group, std::uint32_t* resume, char* name,
+                                 std::int32_t nameSize, char* fullName,
+                                 std::int32_t fullNameSize);
+std::int32_t GetUserFullName(const char* user, char* buffer, std::int32_t size);
+// 0 when the last enumeration ended normally.
+std::int32_t GetEnumError(void);
+std::int32_t InitSecurity(void);
+std::int32_t IsDomainController(void);
+}

@@ -1,0 +1,378 @@
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "TempHive.h"
+#include "registry/WinReg.h"
+#include "RegTestUtil.h"
+
+using namespace regtest;
+
+namespace {
+
+struct Key {
+    HKEY handle = nullptr;
+    ~Key() {
+        if (handle) RegCloseKey(handle);
+    }
+};
+
+std::vector<std::string> EnumKeys(HKEY key) {
+    std::vector<std::string> names;
+    char name[256];
+    for (DWORD i = 0;; ++i) {
+        DWORD length = sizeof(name);
+        if (RegEnumKeyExA(key, i, name, &length, nullptr, nullptr, nullptr, nullptr) !=
+            ERROR_SUCCESS)
+            break;
+        names.emplace_back(name, length);
+    }
+    return names;
+}
+
+std::string FileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream content;
+    content << in.rdbuf();
+    return content.str();
+}
+
+class RegistryApi : public ::testing::Test {
+protected:
+    TempHive hive;
+};
+
+}  // namespace
+
+TEST_F(RegistryApi, OpeningAMissingKeyGivesFileNotFoundAndCreatesNothing) {
+    Key key;
+    EXPECT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "Software\\Missing", 0, KEY_READ, &key.handle),
+              ERROR_FILE_NOT_FOUND);
+    EXPECT_FALSE(KeyExists("Software"));
+}
+
+TEST_F(RegistryApi, CreatingAnExistingKeyOpensItAndSaysSo) {
+    Key first, second;
+    DWORD disposition = 0;
+    ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, "Software\\A\\B", 0, nullptr, 0, KEY_WRITE,
+                              nullptr, &first.handle, &disposition),
+              ERROR_SUCCESS);
+    EXPECT_EQ(disposition, REG_CREATED_NEW_KEY);
+    ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\a\\b", 0, nullptr, 0, KEY_WRITE,
+                              nullptr, &second.handle, &disposition),
+              ERROR_SUCCESS);
+    EXPECT_EQ(disposition, REG_OPENED_EXISTING_KEY);
+}
+
+TEST_F(RegistryApi, NamesMatchWithoutCaseAndKeepTheirFirstSpelling) {
+    ASSERT_TRUE(CreateKey("Software\\Quillmar\\JDoe"));
+    ASSERT_TRUE(SetString("SOFTWARE\\QUILLMAR\\jdoe", "FullName", "John"));
+    ASSERT_TRUE(SetString("software\\quillmar\\JDOE", "FULLNAME", "John Doe"));
+    EXPECT_EQ(ReadString("Software\\Quillmar\\jdoe", "fullname"), "John Doe");
+    Key parent;
+    ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\QUILLMAR", 0, KEY_READ, &parent.handle),
+              ERROR_SUCCESS);
+    EXPECT_EQ(EnumKeys(parent.handle), std::vector<std::string>{"JDoe"});
+    char name[32];
+    DWORD length = sizeof(name), type = 0;
+    Key user;
+    ASSERT_EQ(RegOpenKeyExA(parent.handle, "jdoe", 0, KEY_READ, &user.handle), ERROR_SUCCESS);
+    ASSERT_EQ(RegEnumValueA(user.handle, 0, name, &length, nullptr, &type, nullptr, nullptr),
+              ERROR_SUCCESS);
+    EXPECT_STREQ(name, "FullName");
+}
+
+struct BadPath {
+    const char* label;
+    std::string path;
+};
+
+class RegistryBadPaths : public RegistryApi, public ::testing::WithParamInterface<BadPath> {};
+
+TEST_P(RegistryBadPaths, AreRefusedAndCreateNothing) {
+    Key key;
+    EXPECT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, GetParam().path.c_str(), 0, nullptr, 0,
+                              KEY_WRITE, nullptr, &key.handle, nullptr),
+              ERROR_BADKEY);
+    EXPECT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, GetParam().path.c_str(), 0, KEY_READ, &key.handle),
+              ERROR_BADKEY);
+    EXPECT_FALSE(KeyExists("Software"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, RegistryBadPaths,
+    ::testing::Values(BadPath{"NameOver255", "Software\\" + std::string(256, 'k')},
+                      BadPath{"EmptyPart", "Software\\\\Quillmar"},
+                      BadPath{"LeadingBackslash", "\\Software"}),
+    [](const auto& info) { return info.param.label; });
+
+TEST_F(RegistryApi, AKeyNameOf255CharactersIsAccepted) {
+    std::string path = "Software\\" + std::string(255, 'k');
+    EXPECT_TRUE(CreateKey(path.c_str()));
+    EXPECT_TRUE(KeyExists(path.c_str()));
+}
+
+TEST_F(RegistryApi, StringValuesKeepTheirNulAndEveryByte) {
+    std::string bytes = "A";
+    for (int b = 0x80; b <= 0xFF; ++b) bytes += static_cast<char>(b);
+    bytes += '\0';
+    Key key;
+    ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, "K", 0, nullptr, 0, KEY_WRITE | KEY_READ,
+                              nullptr, &key.handle, nullptr),
+              ERROR_SUCCESS);
+    ASSERT_EQ(RegSetValueExA(key.handle, "V", 0, REG_SZ,
+                             reinterpret_cast<const BYTE*>(bytes.data()),
+                             static_cast<DWORD>(bytes.size())),
+              ERROR_SUCCESS);
+    DWORD type = 0;
+    EXPECT_EQ(ReadRaw("K", "V", &type), bytes);
+    EXPECT_EQ(type, REG_SZ);
+}
+
+TEST_F(RegistryApi, DwordValuesAreFourBytes) {
+    ASSERT_TRUE(SetDword("K", "N", 0xA1B2C3D4));
+    DWORD type = 0;
+    std::string raw = ReadRaw("K", "N", &type);
+    ASSERT_EQ(raw.size(), 4u);
+    DWORD value = 0;
+    std::memcpy(&value, raw.data(), 4);
+    EXPECT_EQ(value, 0xA1B2C3D4u);
+    EXPECT_EQ(type, REG_DWORD);
+    Key key;
+    ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "K", 0, KEY_WRITE, &key.handle), ERROR_SUCCESS);
+    BYTE two[2] = {1, 2};
+    EXPECT_EQ(RegSetValueExA(key.handle, "Short", 0, REG_DWORD, two, 2), ERROR_INVALID_PARAMETER);
+}
+
+TEST_F(RegistryApi, ATooSmallBufferGivesMoreDataWithTheSizeAndStaysUntouched) {
+    ASSERT_TRUE(SetString("K", "V", "twelve chars"));
+    Key key;
+    ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "K", 0, KEY_READ, &key.handle), ERROR_SUCCESS);
+    char buffer[8];
+    std::memset(buffer, '#', sizeof(buffer));
+    DWORD size = sizeof(buffer), type = 0;
+    EXPECT_EQ(RegQueryValueExA(key.handle, "V", nullptr, &type,
+                               reinterpret_cast<LPBYTE>(buffer), &size),
+              ERROR_MORE_DATA);
+    EXPECT_EQ(size, 13u);
+    EXPECT_EQ(std::string(buffer, sizeof(buffer)), std::string(8, '#'));
+    size = 0;
+    EXPECT_EQ(RegQueryValueExA(key.handle, "V", nullptr, &type, nullptr, &size), ERROR_SUCCESS);
+    EXPECT_EQ(size, 13u);
+    EXPECT_EQ(RegQueryValueExA(key.handle, "Missing", nullptr, &type, nullptr, &size),
+              ERROR_FILE_NOT_FOUND);
+}
+
+TEST_F(RegistryApi, HandlesKeepToTheirAccess) {
+    ASSERT_TRUE(SetString("K\\Sub", "V", "x"));
+    Key reader, writer;
+    ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "K", 0, KEY_READ, &reader.handle), ERROR_SUCCESS);
+    ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "K\\Sub", 0, KEY_WRITE, &writer.handle),
+              ERROR_SUCCESS);
+    const BYTE data[] = "y";
+    Key created;
+    char name[64];
+    DWORD length = sizeof(name), size = 0;
+    EXPECT_EQ(RegSetValueExA(reader.handle, "V", 0, REG_SZ, data, 2), ERROR_ACCESS_DENIED);
+    EXPECT_EQ(RegDeleteValueA(reader.handle, "V"), ERROR_ACCESS_DENIED);
+    EXPECT_EQ(RegCreateKeyExA(reader.handle, "New", 0, nullptr, 0, KEY_WRITE, nullptr,
+                              &created.handle, nullptr),
+              ERROR_ACCESS_DENIED);
+    EXPECT_EQ(RegQueryValueExA(writer.handle, "V", nullptr, nullptr, nullptr, &size),
+              ERROR_ACCESS_DENIED);
+    EXPECT_EQ(RegEnumKeyExA(writer.handle, 0, name, &length, nullptr, nullptr, nullptr, nullptr),
+              ERROR_ACCESS_DENIED);
+    EXPECT_EQ(RegEnumValueA(writer.handle, 0, name, &length, nullptr, nullptr, nullptr, nullptr),
+              ERROR_ACCESS_DENIED);
+    EXPECT_FALSE(KeyExists("K\\New"));
+    EXPECT_EQ(ReadString("K\\Sub", "V"), "x");
+}
+
+TEST_F(RegistryApi, DeletingRefusesKeysWithSubkeysAndMissingValues) {
+    ASSERT_TRUE(CreateKey("K\\Sub\\Leaf"));
+    EXPECT_EQ(RegDeleteKeyA(HKEY_LOCAL_MACHINE, "K\\Sub"), ERROR_ACCESS_DENIED);
+    EXPECT_TRUE(KeyExists("K\\Sub\\Leaf"));
+    EXPECT_EQ(RegDeleteKeyA(HKEY_LOCAL_MACHINE, "K\\Sub\\Leaf"), ERROR_SUCCESS);
+    EXPECT_EQ(RegDeleteKeyA(HKEY_LOCAL_MACHINE, "K\\Sub"), ERROR_SUCCESS);
+    EXPECT_EQ(RegDeleteKeyA(HKEY_LOCAL_MACHINE, "K\\Sub"), ERROR_FILE_NOT_FOUND);
+    Key key;
+    ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "K", 0, KEY_WRITE, &key.handle), ERROR_SUCCESS);
+    EXPECT_EQ(RegDeleteValueA(key.handle, "Missing"), ERROR_FILE_NOT_FOUND);
+}
+
+TEST_F(RegistryApi, AHandleToAKeyDeletedElsewhereReportsKeyDeletedForEveryCall) {
+    ASSERT_TRUE(SetString("K\\Gone", "V", "x"));
+    Key stale;
+    ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "K\\Gone", 0, KEY_ALL_ACCESS, &stale.handle),
+              ERROR_SUCCESS);
+    ASSERT_EQ(RegDeleteKeyA(HKEY_LOCAL_MACHINE, "K\\Gone"), ERROR_SUCCESS);
+    // The same name made again is another key; the stale handle must not reach it.
+    ASSERT_TRUE(CreateKey("K\\Gone"));
+    char name[64];
+    DWORD length = sizeof(name), size = 0;
+    const BYTE data[] = "y";
+    Key child;
+    EXPECT_EQ(RegQueryValueExA(stale.handle, "V", nullptr, nullptr, nullptr, &size),
+              ERROR_KEY_DELETED);
+    EXPECT_EQ(RegSetValueExA(stale.handle, "V", 0, REG_SZ, data, 2), ERROR_KEY_DELETED);
+    EXPECT_EQ(RegDeleteValueA(stale.handle, "V"), ERROR_KEY_DELETED);
+    EXPECT_EQ(RegEnumKeyExA(stale.handle, 0, name, &length, nullptr, nullptr, nullptr, nullptr),
+              ERROR_KEY_DELETED);
+    EXPECT_EQ(RegEnumValueA(stale.handle, 0, name, &length, nullptr, nullptr, nullptr, nullptr),
+              ERROR_KEY_DELETED);
+    EXPECT_EQ(RegOpenKeyExA(stale.handle, "", 0, KEY_READ, &child.handle), ERROR_KEY_DELETED);
+    EXPECT_EQ(RegCreateKeyExA(stale.handle, "C", 0, nullptr, 0, KEY_WRITE, nullptr, &child.handle,
+                              nullptr),
+              ERROR_KEY_DELETED);
+    EXPECT_EQ(RegDeleteKeyA(stale.handle, ""), ERROR_KEY_DELETED);
+    EXPECT_EQ(ReadString("K\\Gone", "V"), "<absent>");
+}
+
+TEST_F(RegistryApi, SubkeysEnumerateSortedWithoutCaseThenNoMoreItems) {
+    for (const char* name : {"bob", "Alice", "_sys", "carol", "ALAN"})
+        ASSERT_TRUE(CreateKey((std::string("U\\") + name).c_str()));
+    Key key;
+    ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "U", 0, KEY_READ, &key.handle), ERROR_SUCCESS);
+    EXPECT_EQ(EnumKeys(key.handle),
+              (std::vector<std::string>{"ALAN", "Alice", "bob", "carol", "_sys"}));
+    char name[256];
+    DWORD length = sizeof(name);
+    EXPECT_EQ(RegEnumKeyExA(key.handle, 5, name, &length, nullptr, nullptr, nullptr, nullptr),
+              ERROR_NO_MORE_ITEMS);
+    char tiny[5];
+    length = sizeof(tiny);
+    EXPECT_EQ(RegEnumKeyExA(key.handle, 1, tiny, &length, nullptr, nullptr, nullptr, nullptr),
+              ERROR_MORE_DATA);
+    // A change through another handle shows at the next call.
+    ASSERT_TRUE(CreateKey("U\\Aaron"));
+    length = sizeof(name);
+    ASSERT_EQ(RegEnumKeyExA(key.handle, 0, name, &length, nullptr, nullptr, nullptr, nullptr),
+              ERROR_SUCCESS);
+    EXPECT_STREQ(name, "Aaron");
+}
+
+TEST_F(RegistryApi, ValuesEnumerateInAStableOrderThatRewritingKeeps) {
+    ASSERT_TRUE(SetString("K", "Zeta", "1"));
+    ASSERT_TRUE(SetString("K", "alpha", "2"));
+    ASSERT_TRUE(SetDword("K", "Mid", 3));
+    ASSERT_TRUE(SetString("K", "ZETA", "rewritten"));
+    Key key;
+    ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "K", 0, KEY_READ, &key.handle), ERROR_SUCCESS);
+    std::vector<std::string> names;
+    char name[64];
+    BYTE data[64];
+    for (DWORD i = 0;; ++i) {
+        DWORD length = sizeof(name), size = sizeof(data), type = 0;
+        LONG code = RegEnumValueA(key.handle, i, name, &length, nullptr, &type, data, &size);
+        if (code == ERROR_NO_MORE_ITEMS) break;
+        ASSERT_EQ(code, ERROR_SUCCESS);
+        names.emplace_back(name);
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"Zeta", "alpha", "Mid"}));
+    char tiny[3];
+    DWORD length = sizeof(tiny);
+    EXPECT_EQ(RegEnumValueA(key.handle, 0, tiny, &length, nullptr, nullptr, nullptr, nullptr),
+              ERROR_MORE_DATA);
+}
+
+TEST_F(RegistryApi, TheHiveIsCreatedForItsOwnerOnly) {
+    ASSERT_TRUE(CreateKey("K"));
+    struct stat st {};
+    ASSERT_EQ(stat(hive.Path().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
+TEST_F(RegistryApi, ChangingTheHivePathOpensTheOtherHive) {
+    ASSERT_TRUE(CreateKey("OnlyInFirst"));
+    TempHive second;
+    EXPECT_FALSE(KeyExists("OnlyInFirst"));
+}
+
+struct BadFile {
+    const char* label;
+    std::string (*make)(const std::string& goodHive);
+};
+
+class RegistryBadFiles : public RegistryApi, public ::testing::WithParamInterface<BadFile> {};
+
+TEST_P(RegistryBadFiles, AreReportedAndLeftByteForByte) {
+    std::string good;
+    {
+        TempHive other;
+        ASSERT_TRUE(SetString("K", "V", std::string(20000, 'v')));
+        ASSERT_TRUE(CreateKey("Other"));
+        TempHive flush;  // switching closes the first hive, folding its log into the file
+        good = FileBytes(other.Path());
+    }
+    std::string content = GetParam().make(good);
+    {
+        std::ofstream out(hive.Path(), std::ios::binary);
+        out << content;
+    }
+    Key key;
+    LONG code = RegCreateKeyExA(HKEY_LOCAL_MACHINE, "K", 0, nullptr, 0, KEY_WRITE, nullptr,
+                                &key.handle, nullptr);
+    EXPECT_EQ(code, ERROR_BADDB);
+    EXPECT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "K", 0, KEY_READ, &key.handle), ERROR_BADDB);
+    EXPECT_EQ(FileBytes(hive.Path()), content);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, RegistryBadFiles,
+    ::testing::Values(
+        BadFile{"Empty", [](const std::string&) { return std::string(); }},
+        BadFile{"Text", [](const std::string&) { return std::string("not a hive at all\n"); }},
+        BadFile{"Truncated",
+                [](const std::string& good) { return good.substr(0, good.size() / 2); }},
+        BadFile{"OtherSqliteDatabase",
+                [](const std::string& good) {
+                    // A real SQLite file, but without the hive's marker table.
+                    std::string other = good;
+                    size_t at = other.find("zepadmin-hive-1");
+                    if (at != std::string::npos) other[at] = 'Z';
+                    return other;
+                }}),
+    [](const auto& info) { return info.param.label; });
+
+TEST_F(RegistryApi, AnotherProcessReadingWhileWeWriteSeesOnlyWholeWrites) {
+    constexpr int kRounds = 300;
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    // Fork before this process touches the hive, so each side has its own connection.
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        char go = 0;
+        close(ready[1]);
+        if (read(ready[0], &go, 1) != 1) _exit(2);
+        int bad = 0;
+        for (int i = 0; i < kRounds * 2; ++i) {
+            std::string value = ReadString("K", "A");
+            if (value.size() != 4000 || value.find_first_not_of(value[0]) != std::string::npos)
+                ++bad;
+        }
+        _exit(bad == 0 ? 0 : 1);
+    }
+    close(ready[0]);
+    ASSERT_TRUE(SetString("K", "A", std::string(4000, 'a')));
+    ASSERT_EQ(write(ready[1], "g", 1), 1);
+    close(ready[1]);
+    int failures = 0;
+    for (int i = 0; i < kRounds; ++i) {
+        char fill = static_cast<char>('a' + i % 26);
+        if (!SetString("K", "A", std::string(4000, fill))) ++failures;
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_EQ(failures, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+}

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+// The in-memory account system behind the security library's functions in tests.
+// Reset() gives an NT machine, the caller an administrator, no accounts and no groups.
+struct FakeSecurity {
+    struct User {
+        std::string fullName;
+        std::string homeDir;
+        std::string description;
+        std::string password;
+    };
+
+    bool win95 = false;
+    bool administrator = true;
+    bool domainController = false;
+    std::map<std::string, User> users;  // in name order, like the real library
+    std::map<std::string, std::set<std::string>> groups;
+    std::map<std::string, std::vector<std::string>> rights;
+    std::string authDomain;
+    bool authDomainSet = false;
+    std::string groupComment;
+    int initCalls = 0;
+
+    // Injected failures.
+    bool failAddUserToGroup = false;
+    bool failRemoveUserFromGroup = false;
+    bool failCreateGroup = false;
+    bool failAddNtUser = false;
+    std::set<std::string> membershipUnreadable;  // IsUserInGroup gives -1 for these
+    std::set<std::string> homeDirUnreadable;     // GetUserHomeDir fails for these
+    int enumFailAfter = -1;  // the walk fails on reaching the account at this position
+    int enumFailCode = 0;
+    int enumError = 0;
+
+    // Every call, as "Operation(arg,arg)", in order.
+    std::vector<std::string> calls;
+
+    void Reset() { *this = FakeSecurity(); }
+    void AddUser(const std::string& name, const std::string& fullName = "",
+                 const std::string& home = "") {
+        users[name] = {fullName, home.empty() ? "/home/" + name : home, "", ""};
+    }
+    void AddToGroup(const std::string& user, const std::string& group) { groups[group].insert(user); }
+    bool IsMember(const std::string& user, const std::string& group) const {
+        auto found = groups.find(group);
+        return found != groups.end() && found->second.count(user) > 0;
+    }
+    int CountCalls(const std::string& prefix) const {
+        int n = 0;
+        for (const std::string& call : calls) n += call.rfind(prefix, 0) == 0;
+        return n;
+    }
+
+    static FakeSecurity& Get();
+};
