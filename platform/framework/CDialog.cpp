@@ -176,3 +176,10 @@ BOOL CMenu::AppendMenu(UINT flags, UINT id, LPCSTR text) {
     items_.push_back({flags, id, text ? text : ""});
     return TRUE;
 }
+
+BOOL CWnd::SubclassDlgItem(UINT id, CWnd* parent) {
+    auto* dialog = dynamic_cast<CDialog*>(parent);
+    CWnd* item = dialog ? dialog->GetDlgItem(static_cast<int>(id)) : nullptr;
+    Attach(item ? item->Widget() : nullptr);
+    return item != nullptr;
+}

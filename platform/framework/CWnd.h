@@ -24,6 +24,8 @@ public:
     void SetWindowText(LPCSTR text);
     void GetWindowText(CString& text) const;
     void SetFocus();
+    // Makes this object the view of a control of a dialog.
+    BOOL SubclassDlgItem(UINT id, CWnd* parent);
 
 protected:
     QWidget* widget_ = nullptr;

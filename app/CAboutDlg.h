@@ -1,0 +1,9 @@
+#pragma once
+
+#include "framework/CDialog.h"
+
+// The About box; its OK closes it.
+class CAboutDlg : public CDialog {
+public:
+    CAboutDlg();
+};

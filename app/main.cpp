@@ -1,0 +1,8 @@
+#include "app/CAdminApp.h"
+#include "framework/AfxWinMain.h"
+
+namespace {
+std::unique_ptr<CWinApp> CreateAdminApp() { return std::make_unique<CAdminApp>(); }
+}  // namespace
+
+int main(int argc, char** argv) { return AfxWinMain(argc, argv, &CreateAdminApp); }

@@ -1,0 +1,148 @@
+#include "dialogs/CAdminDlg.h"
+
+#include "app/CAboutDlg.h"
+#include "app/CAdminApp.h"
+#include "res/resource.h"
+#include "seclib/VRNKSec.h"
+#include "store/ConsistencyCheck.h"
+#include "store/DisplayName.h"
+#include "store/RegKey.h"
+#include "store/RegistryPaths.h"
+#include "store/UserRecords.h"
+
+namespace {
+
+constexpr DWORD kNameBufferSize = 256;
+
+// The full name as the mode keeps it; empty when it cannot be had.
+bool FullNameOf(HKEY users, const char* user, char (&fullName)[kNameBufferSize]) {
+    fullName[0] = '\0';
+    if (!IsRegistryMode()) return GetUserFullName(user, fullName, 255) != 0;
+    RegKey record;
+    DWORD size = 255;
+    if (record.Open(users, user, KEY_READ) != ERROR_SUCCESS ||
+        RegQueryValueExA(record, "FULLNAME", nullptr, nullptr,
+                         reinterpret_cast<LPBYTE>(fullName), &size) != ERROR_SUCCESS) {
+        fullName[0] = '\0';
+        return false;
+    }
+    fullName[size] = '\0';
+    return true;
+}
+
+}  // namespace
+
+CAdminDlg::CAdminDlg(CWnd* parent)
+    : CDialog(IDD_ZEPADMIN_DIALOG, parent), m_hIcon(AfxLoadIcon(IDR_MAINFRAME)) {}
+
+const MessageMap& CAdminDlg::GetMessageMap() const {
+    static const MessageMap map = {
+        OnClicked(IDC_DEL, &CAdminDlg::OnDelete),
+        OnNotify(LBN_SELCHANGE, IDC_USERLIST, &CAdminDlg::OnSelchangeUserList),
+        OnMessage(WM_CHECK_USERS, &CAdminDlg::OnCheckUsers),
+    };
+    return map;
+}
+
+BOOL CAdminDlg::OnInitDialog() {
+    CDialog::OnInitDialog();
+    m_listUsers.SubclassDlgItem(IDC_USERLIST, this);
+    m_btnDelete.SubclassDlgItem(IDC_DEL, this);
+    m_btnEdit.SubclassDlgItem(IDC_EDIT, this);
+    CString about;
+    about.LoadString(IDS_ABOUTBOX);
+    if (!about.IsEmpty()) {
+        CMenu* menu = GetSystemMenu(FALSE);
+        menu->AppendMenu(MF_SEPARATOR);
+        menu->AppendMenu(MF_STRING, IDM_ABOUTBOX, about);
+    }
+    SetIcon(m_hIcon, TRUE);
+    SetIcon(m_hIcon, FALSE);
+    FillUserList();
+    m_btnEdit.EnableWindow(FALSE);
+    m_btnDelete.EnableWindow(FALSE);
+    PostMessage(WM_CHECK_USERS, 0, 0);
+    return TRUE;
+}
+
+void CAdminDlg::FillUserList() {
+    m_listUsers.ResetContent();
+    m_mapDisplay.RemoveAll();
+    RegKey users;
+    if (users.Open(HKEY_LOCAL_MACHINE, kUsersPath, KEY_READ) != ERROR_SUCCESS) return;
+    for (DWORD index = 0;; ++index) {
+        char user[kNameBufferSize];
+        DWORD length = 255;
+        if (RegEnumKeyExA(users, index, user, &length, nullptr, nullptr, nullptr, nullptr) !=
+            ERROR_SUCCESS)
+            break;
+        char fullName[kNameBufferSize];
+        CString display;
+        if (FullNameOf(users, user, fullName)) display.Format("%s (%s)", user, fullName);
+        FormatDisplayName(display, user, fullName);
+        m_mapDisplay.SetAt(display, user);
+        m_listUsers.AddString(display);
+    }
+}
+
+void CAdminDlg::OnSelchangeUserList() {
+    const BOOL selected = m_listUsers.GetCurSel() != LB_ERR;
+    m_btnEdit.EnableWindow(selected);
+    m_btnDelete.EnableWindow(selected);
+}
+
+bool CAdminDlg::SelectedUser(int& index, CString& user) const {
+    index = m_listUsers.GetCurSel();
+    if (index == LB_ERR) return false;
+    CString display;
+    m_listUsers.GetText(index, display);
+    return m_mapDisplay.Lookup(display, user);
+}
+
+void CAdminDlg::OnDelete() {
+    int index = LB_ERR;
+    CString user;
+    if (!SelectedUser(index, user)) return;
+    CString format, text;
+    format.LoadString(IDS_CONFIRM_DELETE);
+    text.Format(format, user.GetString());
+    if (AfxMessageBox(text, MB_OKCANCEL | MB_ICONQUESTION) != IDOK) return;
+    CString templateUsers;
+    if (FindTemplateUsers(user, templateUsers) > 0) {
+        text.Format(
+            "This user cannot be deleted as it is used as a template for the following "
+            "users:\n%s",
+            templateUsers.GetString());
+        AfxMessageBox(text, MB_ICONEXCLAMATION);
+        return;
+    }
+    m_listUsers.DeleteString(static_cast<UINT>(index));
+    if (DeleteUser(user)) {
+        m_btnEdit.EnableWindow(FALSE);
+        m_btnDelete.EnableWindow(FALSE);
+        return;
+    }
+    AfxMessageBox(IDS_DELETE_INCOMPLETE, MB_ICONEXCLAMATION);
+    // A record that still exists must stay listed.
+    FillUserList();
+}
+
+LRESULT CAdminDlg::OnCheckUsers(WPARAM, LPARAM) {
+    CheckUserConsistency();
+    FillUserList();
+    return 1;
+}
+
+void CAdminDlg::OnSysCommand(UINT id, LPARAM param) {
+    if ((id & 0xFFF0) == IDM_ABOUTBOX) {
+        CAboutDlg about;
+        about.DoModal();
+        return;
+    }
+    CDialog::OnSysCommand(id, param);
+}
+
+void CAdminDlg::OnDestroy() {
+    if (CWinApp* app = AfxGetApp()) app->CloseHelp();
+    CDialog::OnDestroy();
+}

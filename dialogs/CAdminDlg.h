@@ -1,0 +1,37 @@
+#pragma once
+
+#include "framework/CDialog.h"
+#include "framework/CMapStringToString.h"
+#include "framework/Controls.h"
+
+// The main window: the ZEP users by display text, and the commands on them.
+class CAdminDlg : public CDialog {
+public:
+    explicit CAdminDlg(CWnd* parent = nullptr);
+
+    // Empties the list and the display map and fills both from the users key.
+    void FillUserList();
+
+    CListBox m_listUsers;
+    CButton m_btnDelete;
+    CButton m_btnEdit;
+    CMapStringToString m_mapDisplay{10};
+
+protected:
+    BOOL OnInitDialog() override;
+    void OnSysCommand(UINT id, LPARAM param) override;
+    void OnDestroy() override;
+    const MessageMap& GetMessageMap() const override;
+
+    void OnSelchangeUserList();
+    void OnDelete();
+    LRESULT OnCheckUsers(WPARAM wParam, LPARAM lParam);
+
+private:
+    // The user name behind the selected entry; false when there is none.
+    bool SelectedUser(int& index, CString& user) const;
+
+    HICON m_hIcon;
+};
+
+constexpr UINT WM_CHECK_USERS = WM_USER + 1;

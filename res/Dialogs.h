@@ -1,0 +1,6 @@
+#pragma once
+
+#include "framework/Resources.h"
+
+const DialogTemplate& AboutBoxTemplate();
+const DialogTemplate& MainWindowTemplate();

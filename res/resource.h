@@ -1,0 +1,61 @@
+#pragma once
+// Resource IDs: dialog templates, strings, icon, controls and menu commands.
+
+#include "framework/Resources.h"
+
+constexpr unsigned IDD_ABOUTBOX = 100;
+constexpr unsigned IDD_ZEPADMIN_DIALOG = 102;
+constexpr unsigned IDR_MAINFRAME = 128;
+
+constexpr unsigned IDS_ABOUTBOX = 101;
+constexpr unsigned IDS_USER_EXISTS = 102;
+constexpr unsigned IDS_OPERATION_FAILED = 103;
+constexpr unsigned IDS_GROUP_ADD_FAILED = 104;
+constexpr unsigned IDS_DELETE_INCOMPLETE = 105;
+constexpr unsigned IDS_NOT_CONFIGURED = 106;
+constexpr unsigned IDS_CONFIG_FAILED = 107;
+constexpr unsigned IDS_GROUP_CREATE_FAILED = 108;
+constexpr unsigned IDS_NOT_ADMINISTRATOR = 109;
+constexpr unsigned IDS_GROUP_COMMENT = 110;
+constexpr unsigned IDS_CREATE_GROUP = 111;
+constexpr unsigned IDS_SELECT_USER = 112;
+constexpr unsigned IDS_NT_ADD_FAILED = 113;
+constexpr unsigned IDS_NOT_ON_WIN95 = 114;
+constexpr unsigned IDS_SELECT_HOME = 115;
+constexpr unsigned IDS_NAME_TOO_SHORT = 116;
+constexpr unsigned IDS_PASSWORD_MISMATCH = 117;
+constexpr unsigned IDS_ENVVAR_NEEDS_NAME = 118;
+constexpr unsigned IDS_CREATE_HOME = 119;
+constexpr unsigned IDS_HOME_NOT_CREATED = 120;
+constexpr unsigned IDS_ZEP_ADD_FAILED = 121;
+constexpr unsigned IDS_CONFIRM_DELETE = 122;
+constexpr unsigned IDS_ENVVAR_STORE_FAILED = 123;
+constexpr unsigned IDS_ENVVAR_DELETE_FAILED = 124;
+constexpr unsigned IDS_HOMEDIR_NOT_STORED = 125;
+constexpr unsigned IDS_ADD_ENVVAR = 126;
+constexpr unsigned IDS_DETAILS_FOR = 127;
+constexpr unsigned IDS_REGISTRY_CORRUPT = 128;
+constexpr unsigned IDS_ADMINKEY_FAILED = 129;
+constexpr unsigned IDS_EDIT_DETAILS_FOR = 130;
+constexpr unsigned IDS_UPDATE_FAILED = 131;
+constexpr unsigned IDS_ACCOUNT_GONE = 132;
+constexpr unsigned IDS_LEFT_GROUP = 133;
+constexpr unsigned IDS_READ_ERROR = 134;
+constexpr unsigned IDS_DOMAIN_CHANGED = 135;
+constexpr unsigned IDS_RESTART_SERVICE = 136;
+constexpr unsigned IDS_WRONG_VERSION = 137;
+constexpr unsigned IDS_DOMAIN_CONTROLLER = 138;
+constexpr unsigned IDS_NAME_REQUIRED = 140;
+constexpr unsigned IDS_NO_SUCH_USER = 141;
+constexpr unsigned IDS_ALREADY_ZEP_USER = 143;
+
+constexpr unsigned IDM_ABOUTBOX = 0x0010;
+
+constexpr int IDC_USERLIST = 1003;
+constexpr int IDC_ADD = 1004;
+constexpr int IDC_DEL = 1005;
+constexpr int IDC_EDIT = 1006;
+constexpr int IDC_OPTIONS = 57671;
+
+// The program's resources, for the framework.
+const ResourceTable& ZepResources();

@@ -1,0 +1,57 @@
+#include "store/ConsistencyCheck.h"
+
+#include "app/CAdminApp.h"
+#include "res/resource.h"
+#include "seclib/VRNKSec.h"
+#include "store/RegKey.h"
+#include "store/RegistryPaths.h"
+#include "store/UserRecords.h"
+
+namespace {
+
+enum class Verdict { InOrder, AccountGone, LeftGroup, Unreadable };
+
+Verdict Examine(const char* name) {
+    if (!UserExists(name)) return Verdict::AccountGone;
+    switch (IsUserInGroup(name, kZepGroup)) {
+        case -1: return Verdict::Unreadable;
+        case 0: return Verdict::LeftGroup;
+        default: return Verdict::InOrder;
+    }
+}
+
+bool AskToDelete(UINT question, const char* name) {
+    CString format, text;
+    format.LoadString(question);
+    text.Format(format, name);
+    return AfxMessageBox(text, MB_YESNO | MB_ICONEXCLAMATION) == IDYES;
+}
+
+}  // namespace
+
+int CheckUserConsistency() {
+    if (IsRegistryMode()) return 1;
+    RegKey users;
+    if (users.Open(HKEY_LOCAL_MACHINE, kUsersPath, KEY_READ) != ERROR_SUCCESS) return 1;
+    for (DWORD index = 0;;) {
+        char name[256];
+        DWORD length = 255;
+        if (RegEnumKeyExA(users, index, name, &length, nullptr, nullptr, nullptr, nullptr) !=
+            ERROR_SUCCESS)
+            break;
+        Verdict verdict = Examine(name);
+        if (verdict == Verdict::Unreadable) {
+            AfxMessageBox(IDS_READ_ERROR, MB_ICONHAND);
+            break;
+        }
+        bool deleted = false;
+        if (verdict != Verdict::InOrder &&
+            AskToDelete(verdict == Verdict::AccountGone ? IDS_ACCOUNT_GONE : IDS_LEFT_GROUP, name)) {
+            deleted = DeleteKeyTree(HKEY_LOCAL_MACHINE, UserKeyPath(name)) == ERROR_SUCCESS;
+            if (!deleted) AfxMessageBox(IDS_OPERATION_FAILED, MB_ICONHAND);
+        }
+        // After a deletion the next record has moved into this index: examine it next.
+        if (!deleted) ++index;
+    }
+    return 1;
+}

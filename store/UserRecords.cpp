@@ -1,0 +1,226 @@
+#include "store/UserRecords.h"
+
+#include <strings.h>
+
+#include <cstring>
+
+#include "app/CAdminApp.h"
+#include "res/resource.h"
+#include "seclib/VRNKSec.h"
+#include "store/RegKey.h"
+#include "store/RegistryPaths.h"
+
+namespace {
+
+constexpr DWORD kValueBufferSize = 255;
+constexpr int kFieldWidth = 32;
+
+bool WriteString(HKEY key, LPCSTR name, LPCSTR text) {
+    return RegSetValueExA(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text),
+                          static_cast<DWORD>(std::strlen(text) + 1)) == ERROR_SUCCESS;
+}
+
+// A string value that fits 255 bytes with its NUL; anything else reads as absent.
+bool ReadString(HKEY key, LPCSTR name, CString& text) {
+    char buffer[kValueBufferSize + 1];
+    DWORD size = kValueBufferSize;
+    if (RegQueryValueExA(key, name, nullptr, nullptr, reinterpret_cast<LPBYTE>(buffer), &size) !=
+        ERROR_SUCCESS)
+        return false;
+    buffer[size] = '\0';
+    text = buffer;
+    return true;
+}
+
+bool Given(LPCSTR text) { return text && *text; }
+
+}  // namespace
+
+bool IsSafeUserName(LPCSTR user) {
+    if (!user || !*user || std::strcmp(user, ".") == 0 || std::strcmp(user, "..") == 0)
+        return false;
+    for (const char* p = user; *p; ++p) {
+        auto c = static_cast<unsigned char>(*p);
+        if (c == '\\' || c < 0x20 || c == 0x7F) return false;
+    }
+    return std::strlen(user) <= kMaxKeyNameLength;
+}
+
+CString UserKeyPath(LPCSTR user) {
+    CString path(kUsersPath);
+    path += "\\";
+    path += user;
+    return path;
+}
+
+CString UserEnvKeyPath(LPCSTR user) {
+    CString path = UserKeyPath(user);
+    path += "\\Environment";
+    return path;
+}
+
+LONG DeleteKeyTree(HKEY root, LPCSTR path) {
+    if (!path || !*path) return ERROR_BADKEY;
+    RegKey key;
+    if (LONG code = key.Open(root, path, DELETE | KEY_ENUMERATE_SUB_KEYS); code != ERROR_SUCCESS)
+        return code;
+    for (;;) {
+        char name[256];
+        DWORD length = sizeof(name);
+        LONG code = RegEnumKeyExA(key, 0, name, &length, nullptr, nullptr, nullptr, nullptr);
+        if (code == ERROR_NO_MORE_ITEMS) break;
+        if (code != ERROR_SUCCESS) return code;
+        if (LONG inner = DeleteKeyTree(key, name); inner != ERROR_SUCCESS) return inner;
+    }
+    return RegDeleteKeyA(root, path);
+}
+
+int ReadUserDetails(LPCSTR user, CString& homeDir, CString& fullName, CString& description) {
+    if (!IsSafeUserName(user)) return 0;
+    RegKey key;
+    if (key.Open(HKEY_LOCAL_MACHINE, UserKeyPath(user), KEY_READ) != ERROR_SUCCESS) return 0;
+    if (!ReadString(key, "FULLNAME", fullName)) fullName.Empty();
+    if (!ReadString(key, "DESCRIPTION", description)) description.Empty();
+    if (IsRegistryMode()) {
+        RegKey environment;
+        if (environment.Open(key, "Environment", KEY_READ) == ERROR_SUCCESS &&
+            !ReadString(key, "HOMEDIR", homeDir))
+            homeDir.Empty();
+        return 1;
+    }
+    char buffer[kValueBufferSize];
+    if (!GetUserHomeDir(user, buffer, sizeof(buffer))) return 0;
+    homeDir = buffer;
+    return 1;
+}
+
+int AddUserRecord(LPCSTR user, LPCSTR homeDir, LPCSTR password, LPCSTR fullName,
+                  LPCSTR description) {
+    return StoreUserRecord(user, homeDir, password, fullName, description, FALSE);
+}
+
+int UpdateUserRecord(LPCSTR user, LPCSTR homeDir, LPCSTR password, LPCSTR fullName,
+                     LPCSTR description) {
+    return StoreUserRecord(user, homeDir, password, fullName, description, TRUE);
+}
+
+int StoreUserRecord(LPCSTR user, LPCSTR homeDir, LPCSTR password, LPCSTR fullName,
+                    LPCSTR description, BOOL update) {
+    if (!IsSafeUserName(user)) return 0;
+    const CString path = UserKeyPath(user);
+    const bool registryMode = IsRegistryMode();
+    CString home;
+    if (homeDir) {
+        home = homeDir;
+    } else if (!registryMode) {
+        char buffer[256];
+        if (!GetUserHomeDir(user, buffer, sizeof(buffer))) return 0;
+        home = buffer;
+    }
+    if (!update) {
+        RegKey existing;
+        if (existing.Open(HKEY_LOCAL_MACHINE, path, KEY_WRITE) == ERROR_SUCCESS) {
+            AfxMessageBox(IDS_USER_EXISTS, MB_OK);
+            return 0;
+        }
+    }
+    RegKey key;
+    if (key.Create(HKEY_LOCAL_MACHINE, path, KEY_WRITE) != ERROR_SUCCESS) return 0;
+    // Every write counts: one that failed is never hidden by a later success.
+    bool stored = true;
+    if (Given(fullName)) stored = WriteString(key, "FULLNAME", fullName) && stored;
+    if (registryMode) {
+        if (password) {
+            char field[kFieldWidth + 1];
+            ScramblePassword(password, field, kFieldWidth);
+            stored = WriteString(key, "VRNKPW", field) && stored;
+        }
+        if (Given(description)) stored = WriteString(key, "DESCRIPTION", description) && stored;
+    }
+    RegKey environment;
+    if (environment.Create(key, "Environment", KEY_WRITE) == ERROR_SUCCESS) {
+        if (!home.IsEmpty()) stored = WriteString(key, "HOMEDIR", home) && stored;
+    } else {
+        stored = false;
+    }
+    environment.Close();
+    key.Close();
+    if (!registryMode && stored && !AddUserToGroup(user, kZepGroup) && !update) {
+        CString text;
+        text.LoadString(IDS_GROUP_ADD_FAILED);
+        text += " ";
+        text += kZepGroup;
+        AfxMessageBox(text, MB_OK);
+        stored = false;
+    }
+    return stored ? 1 : 0;
+}
+
+int DeleteUser(LPCSTR user) {
+    if (!IsSafeUserName(user)) return 0;
+    if (DeleteKeyTree(HKEY_LOCAL_MACHINE, UserKeyPath(user)) != ERROR_SUCCESS) {
+        AfxMessageBox(IDS_OPERATION_FAILED, MB_OK);
+        return 0;
+    }
+    if (!IsRegistryMode() && !RemoveUserFromGroup(user, kZepGroup)) {
+        AfxMessageBox(IDS_OPERATION_FAILED, MB_OK);
+        return 0;
+    }
+    return 1;
+}
+
+int SetUserValue(LPCSTR user, LPCSTR name, LPCSTR text) {
+    RegKey key;
+    if (!IsSafeUserName(user) || !text ||
+        key.Open(HKEY_LOCAL_MACHINE, UserKeyPath(user), KEY_WRITE) != ERROR_SUCCESS)
+        return 0;
+    return WriteString(key, name, text) ? 1 : 0;
+}
+
+int DeleteUserValue(LPCSTR user, LPCSTR name) {
+    RegKey key;
+    if (!IsSafeUserName(user) ||
+        key.Open(HKEY_LOCAL_MACHINE, UserKeyPath(user), KEY_WRITE) != ERROR_SUCCESS)
+        return 0;
+    RegDeleteValueA(key, name);
+    return 1;
+}
+
+int SetUserEnvVar(LPCSTR user, LPCSTR name, LPCSTR value) {
+    RegKey key;
+    if (!IsSafeUserName(user) || !value ||
+        key.Open(HKEY_LOCAL_MACHINE, UserEnvKeyPath(user), KEY_WRITE) != ERROR_SUCCESS)
+        return 0;
+    return WriteString(key, name, value) ? 1 : 0;
+}
+
+int DeleteUserEnvVar(LPCSTR user, LPCSTR name) {
+    RegKey key;
+    if (!IsSafeUserName(user) ||
+        key.Open(HKEY_LOCAL_MACHINE, UserEnvKeyPath(user), KEY_WRITE) != ERROR_SUCCESS)
+        return 0;
+    return RegDeleteValueA(key, name) == ERROR_SUCCESS ? 1 : 0;
+}
+
+int FindTemplateUsers(LPCSTR user, CString& list) {
+    list.Empty();
+    if (IsRegistryMode() || !user) return 0;
+    RegKey users;
+    if (users.Open(HKEY_LOCAL_MACHINE, kUsersPath, KEY_READ) != ERROR_SUCCESS) return 0;
+    int count = 0;
+    for (DWORD index = 0;; ++index) {
+        char name[kValueBufferSize];
+        DWORD length = sizeof(name);
+        if (RegEnumKeyExA(users, index, name, &length, nullptr, nullptr, nullptr, nullptr) !=
+            ERROR_SUCCESS)
+            break;
+        RegKey record;
+        if (record.Open(users, name, KEY_READ) != ERROR_SUCCESS) continue;
+        CString sameAs;
+        if (ReadString(record, "ENVSAMEAS", sameAs) && strcasecmp(sameAs, user) == 0) {
+            if (count++ > 0) list += ",";
+            list += name;
+        }
+    }
+    return count;
+}

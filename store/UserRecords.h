@@ -1,0 +1,29 @@
+#pragma once
+
+#include "framework/CString.h"
+#include "registry/WinReg.h"
+
+// Deletes a key and everything below it, innermost first; a registry error code,
+// 0 when all is gone. What was deleted before an error stays deleted.
+LONG DeleteKeyTree(HKEY root, LPCSTR path);
+CString UserKeyPath(LPCSTR user);
+CString UserEnvKeyPath(LPCSTR user);
+// A name that can stand as one key below the users key.
+bool IsSafeUserName(LPCSTR user);
+
+int ReadUserDetails(LPCSTR user, CString& homeDir, CString& fullName, CString& description);
+int AddUserRecord(LPCSTR user, LPCSTR homeDir, LPCSTR password, LPCSTR fullName,
+                  LPCSTR description);
+int UpdateUserRecord(LPCSTR user, LPCSTR homeDir, LPCSTR password, LPCSTR fullName,
+                     LPCSTR description);
+int StoreUserRecord(LPCSTR user, LPCSTR homeDir, LPCSTR password, LPCSTR fullName,
+                    LPCSTR description, BOOL update);
+// field holds width + 1 bytes.
+void ScramblePassword(LPCSTR password, char* field, int width);
+int DeleteUser(LPCSTR user);
+int SetUserValue(LPCSTR user, LPCSTR name, LPCSTR text);
+int DeleteUserValue(LPCSTR user, LPCSTR name);
+int SetUserEnvVar(LPCSTR user, LPCSTR name, LPCSTR value);
+int DeleteUserEnvVar(LPCSTR user, LPCSTR name);
+// The users whose template is the given user, as a comma list; returns their number.
+int FindTemplateUsers(LPCSTR user, CString& list);

@@ -1,0 +1,325 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "AppFixture.h"
+#include "RegistryFaults.h"
+#include "store/UserRecords.h"
+
+using namespace regtest;
+
+namespace {
+
+const char* const kGroupFailure = "The user could not be added to the group ZEP_USERS";
+const char* const kUserExists =
+    "A user already exists with this user name. Please select another user name and try again.";
+const char* const kOperationFailed = "The operation was unsuccessful";
+
+class Records : public AppFixture {
+protected:
+    void TearDown() override {
+        RegistryFaults::Get() = RegistryFaults();
+        AppFixture::TearDown();
+    }
+};
+
+std::string Scrambled(const char* password) {
+    char field[33];
+    ScramblePassword(password, field, 32);
+    return field;
+}
+
+}  // namespace
+
+TEST_F(Records, DeleteKeyTreeRefusesAnEmptyPathAndReportsAMissingKey) {
+    EXPECT_EQ(DeleteKeyTree(HKEY_LOCAL_MACHINE, ""), ERROR_BADKEY);
+    EXPECT_EQ(DeleteKeyTree(HKEY_LOCAL_MACHINE, nullptr), ERROR_BADKEY);
+    EXPECT_EQ(DeleteKeyTree(HKEY_LOCAL_MACHINE, (UserPath("ghost")).c_str()), ERROR_FILE_NOT_FOUND);
+    EXPECT_TRUE(KeyExists(kUsersPath));
+}
+
+TEST_F(Records, DeleteKeyTreeRemovesNestedKeysWithTheirValues) {
+    std::string user = UserPath("jdoe");
+    ASSERT_TRUE(SetString(user.c_str(), "HOMEDIR", "/home/jdoe"));
+    ASSERT_TRUE(SetString((user + "\\Environment").c_str(), "PATH", "/bin"));
+    ASSERT_TRUE(SetString((user + "\\Environment\\Deep\\Deeper").c_str(), "X", "1"));
+    ASSERT_TRUE(CreateKey((user + "\\Environment\\Other").c_str()));
+    EXPECT_EQ(DeleteKeyTree(HKEY_LOCAL_MACHINE, user.c_str()), ERROR_SUCCESS);
+    EXPECT_FALSE(KeyExists(user.c_str()));
+    EXPECT_TRUE(KeyExists(kUsersPath));
+}
+
+TEST_F(Records, DeleteKeyTreeStopsAtTheFirstErrorAndKeepsWhatWasDeleted) {
+    std::string user = UserPath("jdoe");
+    ASSERT_TRUE(CreateKey((user + "\\Environment\\A").c_str()));
+    ASSERT_TRUE(CreateKey((user + "\\Environment\\B").c_str()));
+    RegistryFaults::Get().failDeleteKey = {"B"};
+    EXPECT_EQ(DeleteKeyTree(HKEY_LOCAL_MACHINE, user.c_str()), ERROR_ACCESS_DENIED);
+    EXPECT_FALSE(KeyExists((user + "\\Environment\\A").c_str()));
+    EXPECT_TRUE(KeyExists((user + "\\Environment\\B").c_str()));
+}
+
+TEST_F(Records, AddingAnExistingUserShowsMessage102AndWritesNothing) {
+    AddRecord("jdoe");
+    ASSERT_TRUE(SetString(UserPath("jdoe").c_str(), "FULLNAME", "Old Name"));
+    fake.AddUser("jdoe", "", "/home/jdoe");
+    boxes.Answer(IDOK);
+    EXPECT_EQ(AddUserRecord("jdoe", "/new", nullptr, "New Name", nullptr), 0);
+    EXPECT_EQ(Box(0), std::string(kUserExists) + "|0");
+    EXPECT_EQ(Value("jdoe", "FULLNAME"), "Old Name");
+    EXPECT_EQ(Value("jdoe", "HOMEDIR"), "<absent>");
+    EXPECT_EQ(fake.CountCalls("AddUserToGroup"), 0);
+}
+
+TEST_F(Records, AccountModeAddFromTheNameAloneTakesTheHomeAndJoinsTheGroup) {
+    fake.AddUser("jdoe", "John Doe", "/srv/home/jdoe");
+    EXPECT_EQ(AddUserRecord("jdoe", nullptr, nullptr, nullptr, nullptr), 1);
+    EXPECT_EQ(Value("jdoe", "HOMEDIR"), "/srv/home/jdoe");
+    for (const char* absent : {"FULLNAME", "DESCRIPTION", "VRNKPW"})
+        EXPECT_EQ(Value("jdoe", absent), "<absent>") << absent;
+    EXPECT_TRUE(KeyExists((UserPath("jdoe") + "\\Environment").c_str()));
+    EXPECT_TRUE(fake.IsMember("jdoe", "ZEP_USERS"));
+}
+
+TEST_F(Records, AccountModeWithoutAHomeDirectoryWritesNothing) {
+    fake.AddUser("jdoe");
+    fake.homeDirUnreadable = {"jdoe"};
+    EXPECT_EQ(AddUserRecord("jdoe", nullptr, nullptr, "John", nullptr), 0);
+    EXPECT_FALSE(KeyExists(UserPath("jdoe").c_str()));
+}
+
+TEST_F(Records, AGroupFailureWhileAddingIsReportedAndTheRecordStays) {
+    fake.AddUser("jdoe");
+    fake.failAddUserToGroup = true;
+    boxes.Answer(IDOK);
+    EXPECT_EQ(AddUserRecord("jdoe", nullptr, nullptr, nullptr, nullptr), 0);
+    EXPECT_EQ(Box(0), std::string(kGroupFailure) + "|0");
+    EXPECT_EQ(Value("jdoe", "HOMEDIR"), "/home/jdoe");
+}
+
+TEST_F(Records, AGroupFailureWhileUpdatingIsIgnored) {
+    fake.AddUser("jdoe");
+    fake.failAddUserToGroup = true;
+    EXPECT_EQ(UpdateUserRecord("jdoe", "/home/j", nullptr, "John", nullptr), 1);
+    EXPECT_EQ(Value("jdoe", "FULLNAME"), "John");
+}
+
+TEST_F(Records, UpdatingAMissingRecordCreatesItAndNeverRemovesAValue) {
+    UseRegistryMode(true);
+    EXPECT_EQ(UpdateUserRecord("jdoe", "/home/jdoe", "pw", "John Doe", "Dev"), 1);
+    std::string scrambled = Value("jdoe", "VRNKPW");
+    EXPECT_EQ(scrambled.size(), 32u);
+    EXPECT_EQ(UpdateUserRecord("jdoe", "", nullptr, "", ""), 1);
+    EXPECT_EQ(Value("jdoe", "HOMEDIR"), "/home/jdoe");
+    EXPECT_EQ(Value("jdoe", "FULLNAME"), "John Doe");
+    EXPECT_EQ(Value("jdoe", "DESCRIPTION"), "Dev");
+    EXPECT_EQ(Value("jdoe", "VRNKPW"), scrambled);
+    EXPECT_EQ(UpdateUserRecord("jdoe", nullptr, "", nullptr, nullptr), 1);
+    EXPECT_EQ(Value("jdoe", "VRNKPW"), "");
+    EXPECT_EQ(fake.CountCalls("AddUserToGroup"), 0);
+}
+
+TEST_F(Records, AFailedWriteIsNotHiddenByALaterSuccess) {
+    UseRegistryMode(true);
+    RegistryFaults::Get().failSetValue = {"FULLNAME"};
+    EXPECT_EQ(AddUserRecord("jdoe", "/home/jdoe", "pw", "John", "Dev"), 0);
+    EXPECT_EQ(Value("jdoe", "HOMEDIR"), "/home/jdoe");
+    RegistryFaults::Get().failSetValue = {"VRNKPW"};
+    EXPECT_EQ(UpdateUserRecord("jdoe", "/home/jdoe", "pw", "John", "Dev"), 0);
+}
+
+TEST_F(Records, AccountModeDoesNotJoinTheGroupAfterAFailedWrite) {
+    fake.AddUser("jdoe");
+    RegistryFaults::Get().failSetValue = {"HOMEDIR"};
+    EXPECT_EQ(AddUserRecord("jdoe", nullptr, nullptr, nullptr, nullptr), 0);
+    EXPECT_EQ(fake.CountCalls("AddUserToGroup"), 0);
+}
+
+TEST_F(Records, ReadUserDetailsInRegistryModeKeepsTheHomeWithoutAnEnvironment) {
+    UseRegistryMode(true);
+    ASSERT_TRUE(SetString(UserPath("jdoe").c_str(), "FULLNAME", std::string(255, 'f')));
+    ASSERT_TRUE(SetString(UserPath("jdoe").c_str(), "DESCRIPTION", "Dev"));
+    ASSERT_TRUE(SetString(UserPath("jdoe").c_str(), "HOMEDIR", "/stored"));
+    CString home("/passed"), full("x"), description;
+    EXPECT_EQ(ReadUserDetails("jdoe", home, full, description), 1);
+    EXPECT_STREQ(home, "/passed");
+    EXPECT_STREQ(full, "");
+    EXPECT_STREQ(description, "Dev");
+    ASSERT_TRUE(CreateKey((UserPath("jdoe") + "\\Environment").c_str()));
+    EXPECT_EQ(ReadUserDetails("jdoe", home, full, description), 1);
+    EXPECT_STREQ(home, "/stored");
+}
+
+TEST_F(Records, ReadUserDetailsInAccountModeAsksTheAccountSystemForTheHome) {
+    AddRecord("jdoe");
+    ASSERT_TRUE(SetString(UserPath("jdoe").c_str(), "FULLNAME", "John"));
+    fake.AddUser("jdoe", "", "/home/jd");
+    CString home("/passed"), full, description;
+    EXPECT_EQ(ReadUserDetails("jdoe", home, full, description), 1);
+    EXPECT_STREQ(home, "/home/jd");
+    fake.homeDirUnreadable = {"jdoe"};
+    home = "/passed";
+    full.Empty();
+    EXPECT_EQ(ReadUserDetails("jdoe", home, full, description), 0);
+    EXPECT_STREQ(home, "/passed");
+    EXPECT_STREQ(full, "John");
+    EXPECT_EQ(ReadUserDetails("nobody", home, full, description), 0);
+}
+
+TEST_F(Records, DeleteUserRemovesTheRecordThenTheMembership) {
+    AddRecord("jdoe");
+    fake.AddUser("jdoe");
+    fake.AddToGroup("jdoe", "ZEP_USERS");
+    EXPECT_EQ(DeleteUser("jdoe"), 1);
+    EXPECT_FALSE(KeyExists(UserPath("jdoe").c_str()));
+    EXPECT_FALSE(fake.IsMember("jdoe", "ZEP_USERS"));
+    EXPECT_TRUE(fake.users.count("jdoe"));
+}
+
+TEST_F(Records, DeleteUserWhoseKeyStaysLeavesTheMembership) {
+    AddRecord("jdoe");
+    fake.AddUser("jdoe");
+    fake.AddToGroup("jdoe", "ZEP_USERS");
+    RegistryFaults::Get().failDeleteKey = {"Environment"};
+    boxes.Answer(IDOK);
+    EXPECT_EQ(DeleteUser("jdoe"), 0);
+    EXPECT_EQ(Box(0), std::string(kOperationFailed) + "|0");
+    EXPECT_TRUE(fake.IsMember("jdoe", "ZEP_USERS"));
+}
+
+TEST_F(Records, DeleteUserWhoseMembershipStaysHasLostItsRecord) {
+    AddRecord("jdoe");
+    fake.failRemoveUserFromGroup = true;
+    boxes.Answer(IDOK);
+    EXPECT_EQ(DeleteUser("jdoe"), 0);
+    EXPECT_EQ(Box(0), std::string(kOperationFailed) + "|0");
+    EXPECT_FALSE(KeyExists(UserPath("jdoe").c_str()));
+}
+
+TEST_F(Records, SingleValuesAndVariablesNeedTheirKeys) {
+    EXPECT_EQ(SetUserValue("ghost", "ADMINKEY", ""), 0);
+    EXPECT_EQ(DeleteUserValue("ghost", "ADMINKEY"), 0);
+    EXPECT_EQ(SetUserEnvVar("ghost", "PATH", "/bin"), 0);
+    EXPECT_FALSE(KeyExists(UserPath("ghost").c_str()));
+    ASSERT_TRUE(CreateKey(UserPath("bare").c_str()));
+    EXPECT_EQ(SetUserEnvVar("bare", "PATH", "/bin"), 0);
+    EXPECT_FALSE(KeyExists((UserPath("bare") + "\\Environment").c_str()));
+
+    AddRecord("jdoe");
+    EXPECT_EQ(SetUserValue("jdoe", "ADMINKEY", ""), 1);
+    EXPECT_EQ(ReadRaw(UserPath("jdoe").c_str(), "ADMINKEY"), std::string(1, '\0'));
+    EXPECT_EQ(DeleteUserValue("jdoe", "ADMINKEY"), 1);
+    EXPECT_EQ(DeleteUserValue("jdoe", "ADMINKEY"), 1);
+    EXPECT_EQ(SetUserEnvVar("jdoe", "PATH", "/bin"), 1);
+    EXPECT_EQ(ReadString(UserEnvKeyPath("jdoe"), "PATH"), "/bin");
+    EXPECT_EQ(DeleteUserEnvVar("jdoe", "PATH"), 1);
+    EXPECT_EQ(DeleteUserEnvVar("jdoe", "PATH"), 0);
+}
+
+TEST_F(Records, UserEnvKeyPathIsAValueOfItsOwn) {
+    CString first = UserEnvKeyPath("alice");
+    CString second = UserEnvKeyPath("bob");
+    EXPECT_STREQ(first, "Software\\Quillmar\\ZEP\\2.0\\USERS\\alice\\Environment");
+    EXPECT_STREQ(second, "Software\\Quillmar\\ZEP\\2.0\\USERS\\bob\\Environment");
+}
+
+class UnsafeNames : public Records, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(UnsafeNames, NeverBecomePartOfAPath) {
+    const char* user = GetParam();
+    fake.AddUser(user);
+    CString home, full, description, list;
+    EXPECT_EQ(AddUserRecord(user, "/h", "pw", "F", "D"), 0);
+    EXPECT_EQ(UpdateUserRecord(user, "/h", "pw", "F", "D"), 0);
+    EXPECT_EQ(ReadUserDetails(user, home, full, description), 0);
+    EXPECT_EQ(DeleteUser(user), 0);
+    EXPECT_EQ(SetUserValue(user, "HOMEDIR", "/h"), 0);
+    EXPECT_EQ(DeleteUserValue(user, "HOMEDIR"), 0);
+    EXPECT_EQ(SetUserEnvVar(user, "PATH", "/bin"), 0);
+    EXPECT_EQ(DeleteUserEnvVar(user, "PATH"), 0);
+    std::vector<std::string> left;
+    HKEY users = nullptr;
+    ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, kUsersPath, 0, KEY_READ, &users), ERROR_SUCCESS);
+    char name[256];
+    DWORD length = sizeof(name);
+    EXPECT_EQ(RegEnumKeyExA(users, 0, name, &length, nullptr, nullptr, nullptr, nullptr),
+              ERROR_NO_MORE_ITEMS);
+    RegCloseKey(users);
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, UnsafeNames,
+                         ::testing::Values("", ".", "..", "a\\b", "..\\..\\Settings", "tab\tname",
+                                           "new\nline"));
+
+TEST_F(Records, FindTemplateUsersMatchesWithoutCaseInEnumerationOrder) {
+    AddRecord("bob", "JDOE");
+    AddRecord("alice", "jdoe");
+    AddRecord("carol", "someone");
+    AddRecord("jdoe", "Jdoe");
+    AddRecord("dave");
+    CString list("stale");
+    EXPECT_EQ(FindTemplateUsers("jdoe", list), 3);
+    EXPECT_STREQ(list, "alice,bob,jdoe");
+    EXPECT_EQ(FindTemplateUsers("dave", list), 0);
+    EXPECT_STREQ(list, "");
+}
+
+TEST_F(Records, FindTemplateUsersSearchesNothingInRegistryMode) {
+    AddRecord("alice", "jdoe");
+    UseRegistryMode(true);
+    CString list("stale");
+    EXPECT_EQ(FindTemplateUsers("jdoe", list), 0);
+    EXPECT_STREQ(list, "");
+}
+
+TEST(Scramble, AFieldIsExactlyAsDocumented) {
+    // Seed 0x5A45, one-bit shift, marker '#': kept byte for byte, as the ZEP runtime reads it.
+    EXPECT_EQ(Scrambled("abcde"), "#9- N:\xCAIaWC`\xC8n-`Gv\xC6O[bVY\xC4m+H^0\xC2\"");
+    EXPECT_EQ(Scrambled("Secret7890"),
+              "#Ia`WCr`np-`nGv\xE8O[\xCA" "bV\xE4Ym\xC6+H\xCA^0\xA6\"");
+    EXPECT_EQ(Scrambled(""), "");
+    EXPECT_EQ(Scrambled(nullptr), "");
+}
+
+TEST(Scramble, FiveAndTenCharactersTakeTheirFixedPositions) {
+    std::string five = Scrambled("abcde");
+    ASSERT_EQ(five.size(), 32u);
+    EXPECT_EQ(five[0], '#');
+    const int positions[] = {30, 24, 18, 12, 6};
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(static_cast<unsigned char>(five[positions[i]]), static_cast<unsigned char>(('a' + i) << 1));
+    for (int p = 1; p < 32; ++p) {
+        if (p % 6 == 0 && p <= 30) continue;
+        EXPECT_GE(five[p], 32) << p;
+        EXPECT_LE(five[p], 125) << p;
+    }
+    std::string ten = Scrambled("ABCDEFGHIJ");
+    for (int i = 0; i < 10; ++i)
+        EXPECT_EQ(static_cast<unsigned char>(ten[30 - 3 * i]), static_cast<unsigned char>(('A' + i) << 1));
+}
+
+TEST(Scramble, EveryLengthPlacesEveryCharacterOnceAndTellsPasswordsApart) {
+    for (int length = 1; length <= 14; ++length) {
+        std::string password(static_cast<size_t>(length), 'a');
+        for (int i = 0; i < length; ++i) password[static_cast<size_t>(i)] = static_cast<char>('A' + i);
+        std::string field = Scrambled(password.c_str());
+        ASSERT_EQ(field.size(), 32u) << length;
+        EXPECT_EQ(Scrambled(password.c_str()), field) << "same password, same field";
+        int step = 31 / length;
+        for (int i = 0; i < length; ++i)
+            EXPECT_EQ(static_cast<unsigned char>(field[static_cast<size_t>(31 - 31 % step - step * i)]),
+                      static_cast<unsigned char>(password[static_cast<size_t>(i)] << 1))
+                << "length " << length << " character " << i;
+        for (int changed = 0; changed < length; ++changed) {
+            std::string other = password;
+            other[static_cast<size_t>(changed)] = 'z';
+            EXPECT_NE(Scrambled(other.c_str()), field) << length << "/" << changed;
+        }
+    }
+}
+
+TEST(Scramble, AByteThatShiftsToZeroDoesNotCutTheField) {
+    std::string field = Scrambled("\x80\x80\x80\x80\x80");
+    EXPECT_EQ(field.size(), 32u);
+    EXPECT_NE(Scrambled("\x80\x80\x80\x80\x80"), Scrambled("\x81\x80\x80\x80\x80"));
+}

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <set>
+#include <string>
+
+// Registry calls that fail on purpose: the test binary links with
+// --wrap for RegDeleteKeyA and RegSetValueExA, and these sets choose the victims
+// by key or value name (compared as given).
+struct RegistryFaults {
+    std::set<std::string> failDeleteKey;
+    std::set<std::string> failSetValue;
+    static RegistryFaults& Get();
+};
