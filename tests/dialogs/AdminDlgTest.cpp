@@ -1,0 +1,245 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+
+#include <string>
+#include <vector>
+
+#include "AppFixture.h"
+#include "RegistryFaults.h"
+#include "dialogs/CAdminDlg.h"
+#include "res/resource.h"
+#include "store/DisplayName.h"
+
+using namespace regtest;
+
+namespace {
+
+class MainWindow : public AppFixture {
+protected:
+    void TearDown() override {
+        CDialog::SetOpenHook(nullptr);
+        RegistryFaults::Get() = RegistryFaults();
+        dialog.reset();
+        QApplication::processEvents();
+        for (QWidget* window : QApplication::topLevelWidgets())
+            EXPECT_FALSE(window->isVisible()) << "left open: " << window->objectName().toStdString();
+        AppFixture::TearDown();
+    }
+    // Opens the window as start-up would, without its modal loop.
+    CAdminDlg& Open() {
+        dialog = std::make_unique<CAdminDlg>(nullptr);
+        EXPECT_TRUE(dialog->Create());
+        return *dialog;
+    }
+    QListWidget* List() { return dialog->Widget()->findChild<QListWidget*>("id_1003"); }
+    QPushButton* Button(int id) {
+        return dialog->Widget()->findChild<QPushButton*>(QString("id_%1").arg(id));
+    }
+    std::vector<std::string> Entries() {
+        std::vector<std::string> entries;
+        for (int i = 0; i < dialog->m_listUsers.GetCount(); ++i) {
+            CString text;
+            dialog->m_listUsers.GetText(i, text);
+            entries.push_back(text.str());
+        }
+        return entries;
+    }
+    void Select(const QString& text) {
+        QList<QListWidgetItem*> found = List()->findItems(text, Qt::MatchExactly);
+        ASSERT_EQ(found.size(), 1) << text.toStdString();
+        List()->setCurrentItem(found.front());
+    }
+    bool ButtonsEnabled() { return Button(IDC_EDIT)->isEnabled() && Button(IDC_DEL)->isEnabled(); }
+    bool ButtonsDisabled() { return !Button(IDC_EDIT)->isEnabled() && !Button(IDC_DEL)->isEnabled(); }
+    void Member(const std::string& user, const std::string& fullName = "") {
+        fake.AddUser(user, fullName);
+        fake.AddToGroup(user, "ZEP_USERS");
+        AddRecord(user);
+    }
+
+    std::unique_ptr<CAdminDlg> dialog;
+};
+
+struct ListCase {
+    const char* label;
+    bool registryMode;
+    int style;
+    std::vector<std::string> entries;
+};
+
+class MainWindowList : public MainWindow, public ::testing::WithParamInterface<ListCase> {};
+
+}  // namespace
+
+TEST_P(MainWindowList, ShowsEachUserInTheStyleWithTheModesFullName) {
+    const ListCase& c = GetParam();
+    Member("jdoe", "John Doe");
+    Member("nofull");
+    ASSERT_TRUE(SetString(UserPath("jdoe").c_str(), "FULLNAME", "Zed Registry"));
+    UseRegistryMode(c.registryMode);
+    g_nNameDisplay = c.style;
+    Open();
+    EXPECT_EQ(Entries(), c.entries);
+    CString user;
+    EXPECT_TRUE(dialog->m_mapDisplay.Lookup(c.entries.front().c_str(), user));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Styles, MainWindowList,
+    ::testing::Values(
+        ListCase{"AccountUserName", false, 0, {"jdoe", "nofull"}},
+        ListCase{"AccountFullName", false, 1, {"John Doe", "nofull"}},
+        ListCase{"AccountBoth", false, 2, {"jdoe (John Doe)", "nofull"}},
+        ListCase{"AccountFullFirst", false, 3, {"John Doe (jdoe)", "nofull"}},
+        ListCase{"AccountOutOfRange", false, 7, {"jdoe (John Doe)", "nofull"}},
+        ListCase{"RegistryUserName", true, 0, {"jdoe", "nofull"}},
+        ListCase{"RegistryFullName", true, 1, {"nofull", "Zed Registry"}},
+        ListCase{"RegistryBoth", true, 2, {"jdoe (Zed Registry)", "nofull"}},
+        ListCase{"RegistryFullFirst", true, 3, {"nofull", "Zed Registry (jdoe)"}},
+        ListCase{"RegistryOutOfRange", true, -1, {"jdoe (Zed Registry)", "nofull"}}),
+    [](const auto& info) { return info.param.label; });
+
+TEST_F(MainWindow, WithoutUsersKeyTheListIsEmptyAndTheButtonsOff) {
+    ASSERT_EQ(RegDeleteKeyA(HKEY_LOCAL_MACHINE, kUsersPath), ERROR_SUCCESS);
+    Open();
+    EXPECT_TRUE(Entries().empty());
+    EXPECT_TRUE(ButtonsDisabled());
+}
+
+TEST_F(MainWindow, SelectingAnEntryTurnsEditAndDeleteOn) {
+    Member("jdoe");
+    Open();
+    EXPECT_TRUE(ButtonsDisabled());
+    Select("jdoe");
+    EXPECT_TRUE(ButtonsEnabled());
+    dialog->FillUserList();
+    EXPECT_TRUE(ButtonsEnabled()) << "refilling leaves the buttons as they were";
+}
+
+TEST_F(MainWindow, AConfirmedDeleteRemovesRecordAndMembership) {
+    Member("jdoe");
+    Member("asmith");
+    Open();
+    Select("jdoe");
+    boxes.Answer(IDOK);
+    Button(IDC_DEL)->click();
+    EXPECT_EQ(Box(0), "Are you sure you want to delete user jdoe?|" +
+                          std::to_string(MB_OKCANCEL | MB_ICONQUESTION));
+    EXPECT_EQ(Entries(), std::vector<std::string>{"asmith"});
+    EXPECT_FALSE(KeyExists(UserPath("jdoe").c_str()));
+    EXPECT_FALSE(fake.IsMember("jdoe", "ZEP_USERS"));
+    EXPECT_TRUE(ButtonsDisabled());
+}
+
+TEST_F(MainWindow, ACancelledDeleteChangesNothing) {
+    Member("jdoe");
+    Open();
+    Select("jdoe");
+    boxes.Answer(IDCANCEL);
+    Button(IDC_DEL)->click();
+    EXPECT_EQ(Entries(), std::vector<std::string>{"jdoe"});
+    EXPECT_TRUE(KeyExists(UserPath("jdoe").c_str()));
+    EXPECT_TRUE(ButtonsEnabled());
+}
+
+TEST_F(MainWindow, ATemplateUserIsNotDeletedAndTheOthersAreNamed) {
+    Member("jdoe");
+    Member("alice");
+    Member("bob");
+    ASSERT_TRUE(SetString(UserPath("alice").c_str(), "ENVSAMEAS", "jdoe"));
+    ASSERT_TRUE(SetString(UserPath("bob").c_str(), "ENVSAMEAS", "JDOE"));
+    Open();
+    Select("jdoe");
+    boxes.Answer(IDOK).Answer(IDOK);
+    Button(IDC_DEL)->click();
+    EXPECT_EQ(Box(1),
+              "This user cannot be deleted as it is used as a template for the following "
+              "users:\nalice,bob|" +
+                  std::to_string(MB_ICONEXCLAMATION));
+    EXPECT_EQ(Entries().size(), 3u);
+    EXPECT_TRUE(KeyExists(UserPath("jdoe").c_str()));
+}
+
+TEST_F(MainWindow, AFailedDeleteIsReportedTwiceAndTheUserIsListedAgain) {
+    Member("jdoe");
+    RegistryFaults::Get().failDeleteKey = {"Environment"};
+    Open();
+    Select("jdoe");
+    boxes.Answer(IDOK).Answer(IDOK).Answer(IDOK);
+    Button(IDC_DEL)->click();
+    ASSERT_EQ(boxes.Calls().size(), 3u);
+    EXPECT_EQ(Box(1), "The operation was unsuccessful|0");
+    EXPECT_EQ(Box(2), "The user's details were not completely deleted.|" +
+                          std::to_string(MB_ICONEXCLAMATION));
+    EXPECT_EQ(Entries(), std::vector<std::string>{"jdoe"});
+    EXPECT_TRUE(fake.IsMember("jdoe", "ZEP_USERS"));
+}
+
+TEST_F(MainWindow, ThePostedCheckRunsAfterOpeningAndRefillsTheList) {
+    Member("jdoe");
+    AddRecord("gone");
+    Open();
+    EXPECT_EQ(Entries(), (std::vector<std::string>{"gone", "jdoe"}));
+    EXPECT_TRUE(boxes.Calls().empty()) << "the check waits until the window has opened";
+    boxes.Answer(IDYES);
+    QApplication::processEvents();
+    ASSERT_EQ(boxes.Calls().size(), 1u);
+    EXPECT_EQ(Entries(), std::vector<std::string>{"jdoe"});
+}
+
+TEST_F(MainWindow, EnterClosesTheWindowEvenFromTheList) {
+    Member("jdoe");
+    Open();
+    dialog->Widget()->show();
+    List()->setFocus();
+    Select("jdoe");
+    QTest::keyClick(List(), Qt::Key_Return);
+    QElapsedTimer clock;
+    clock.start();
+    while (!dialog->IsModalEnded() && clock.elapsed() < 3000) QApplication::processEvents();
+    EXPECT_TRUE(dialog->IsModalEnded());
+    EXPECT_EQ(dialog->ModalResult(), IDOK);
+}
+
+TEST_F(MainWindow, EscapeCancels) {
+    Open();
+    dialog->Widget()->show();
+    QTest::keyClick(dialog->Widget(), Qt::Key_Escape);
+    EXPECT_TRUE(dialog->IsModalEnded());
+    EXPECT_EQ(dialog->ModalResult(), IDCANCEL);
+}
+
+TEST_F(MainWindow, TheWindowMenuEndsWithAboutWhichOpensTheAboutBox) {
+    Open();
+    const auto& items = dialog->GetSystemMenu(FALSE)->Items();
+    ASSERT_EQ(items.size(), 2u);
+    EXPECT_TRUE(items[0].flags & MF_SEPARATOR);
+    EXPECT_EQ(items[1].id, IDM_ABOUTBOX);
+    EXPECT_EQ(items[1].text, "&About ZEP Administrator");
+    std::vector<UINT> opened;
+    CDialog::SetOpenHook([&](CDialog& shown) {
+        opened.push_back(shown.TemplateId());
+        shown.EndDialog(IDOK);
+    });
+    static_cast<CDialog&>(*dialog).OnSysCommand(IDM_ABOUTBOX, 0);
+    EXPECT_EQ(opened, std::vector<UINT>{IDD_ABOUTBOX});
+    EXPECT_FALSE(dialog->IsModalEnded());
+}
+
+TEST_F(MainWindow, HelpOpensTheHelpAndClosingTheWindowClosesIt) {
+    bool helpShown = false;
+    CDialog::SetOpenHook([&](CDialog& shown) {
+        shown.SendNotify(static_cast<int>(ID_HELP), BN_CLICKED);
+        for (QWidget* window : QApplication::topLevelWidgets())
+            helpShown = helpShown || (window->objectName() == "help" && window->isVisible());
+        shown.EndDialog(IDOK);
+    });
+    CAdminDlg modal(nullptr);
+    EXPECT_EQ(modal.DoModal(), IDOK);
+    EXPECT_TRUE(helpShown);
+}
