@@ -1,6 +1,7 @@
 #include "registry/Hive.h"
 
 #include <fcntl.h>
+#include <time.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,6 +15,14 @@ namespace registry {
 namespace {
 
 constexpr const char* kFormat = "zepadmin-hive-1";
+// How long a read snapshot may serve: what another process writes shows after this.
+constexpr std::int64_t kReadWindowMs = 20;
+
+std::int64_t NowMs() {
+    timespec now {};
+    clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+    return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
 
 constexpr const char* kSchema =
     "PRAGMA journal_mode=WAL;"
@@ -99,6 +108,11 @@ LONG Hive::Open(const std::string& path, std::unique_ptr<Hive>& hive) {
         sqlite3_close(db);
         return ERROR_BADDB;
     }
+    // With the log, NORMAL keeps the file sound on a crash and spares a sync per write.
+    Exec(db, "PRAGMA synchronous=NORMAL");
+    // Enumeration walks the whole hive: keep its pages in memory between calls.
+    Exec(db, "PRAGMA cache_size=-65536");
+    Exec(db, "PRAGMA mmap_size=268435456");
     std::unique_ptr<Hive> opened(new Hive(db, writable));
     if (LONG code = opened->Prepare(); code != ERROR_SUCCESS) return code;
     hive = std::move(opened);
@@ -107,20 +121,40 @@ LONG Hive::Open(const std::string& path, std::unique_ptr<Hive>& hive) {
 
 Hive::Hive(sqlite3* db, bool writable) : db_(db), writable_(writable) {}
 
+void Hive::EnsureRead() {
+    if (writing_) return;
+    std::int64_t now = NowMs();
+    if (reading_ && now - readStartedMs_ < kReadWindowMs) return;
+    EndRead();
+    reading_ = Exec(db_, "BEGIN");
+    readStartedMs_ = now;
+}
+
+void Hive::EndRead() {
+    if (reading_) Exec(db_, "COMMIT");
+    reading_ = false;
+}
+
 Hive::~Hive() {
     // Statements must be finalized before the connection closes.
-    findChild_ = {}, version_ = {}, subkeys_ = {}, values_ = {}, queryValue_ = {};
+    findChild_ = {}, findLiveChild_ = {}, queryLiveValue_ = {}, version_ = {}, subkeys_ = {}, values_ = {},
     insertKey_ = {}, upsertValue_ = {}, deleteValue_ = {}, hasSubkeys_ = {};
     deleteValues_ = {}, deleteKey_ = {}, parentOf_ = {}, bump_ = {};
+    EndRead();
     sqlite3_close(db_);
 }
 
 LONG Hive::Prepare() {
     findChild_ = SqlStatement(db_, "SELECT id FROM keys WHERE parent=?1 AND fold=?2");
+    findLiveChild_ = SqlStatement(db_,
+                                  "SELECT c.id FROM keys p LEFT JOIN keys c"
+                                  " ON c.parent = p.id AND c.fold = ?2 WHERE p.id = ?1");
+    queryLiveValue_ = SqlStatement(db_,
+                                   "SELECT v.id, v.name, v.type, v.data FROM keys k LEFT JOIN vals v"
+                                   " ON v.key = k.id AND v.fold = ?2 WHERE k.id = ?1");
     version_ = SqlStatement(db_, "SELECT version FROM keys WHERE id=?1");
     subkeys_ = SqlStatement(db_, "SELECT name FROM keys WHERE parent=?1 ORDER BY fold");
     values_ = SqlStatement(db_, "SELECT name, type, data FROM vals WHERE key=?1 ORDER BY id");
-    queryValue_ = SqlStatement(db_, "SELECT name, type, data FROM vals WHERE key=?1 AND fold=?2");
     insertKey_ = SqlStatement(db_, "INSERT INTO keys(parent, name, fold) VALUES(?1, ?2, ?3)");
     upsertValue_ = SqlStatement(db_,
                                 "INSERT INTO vals(key, name, fold, type, data)"
@@ -132,7 +166,7 @@ LONG Hive::Prepare() {
     deleteKey_ = SqlStatement(db_, "DELETE FROM keys WHERE id=?1");
     parentOf_ = SqlStatement(db_, "SELECT parent FROM keys WHERE id=?1");
     bump_ = SqlStatement(db_, "UPDATE keys SET version=version+1 WHERE id=?1");
-    for (const SqlStatement* s : {&findChild_, &version_, &subkeys_, &values_, &queryValue_,
+    for (const SqlStatement* s : {&findChild_, &findLiveChild_, &queryLiveValue_, &version_, &subkeys_, &values_,
                                   &insertKey_, &upsertValue_, &deleteValue_, &hasSubkeys_,
                                   &deleteValues_, &deleteKey_, &parentOf_, &bump_})
         if (!s->Valid()) return ERROR_BADDB;
@@ -140,6 +174,7 @@ LONG Hive::Prepare() {
 }
 
 LONG Hive::FindChild(std::int64_t parent, std::string_view name, std::int64_t& id) {
+    EnsureRead();
     findChild_.Reset().Bind(1, parent).Bind(2, FoldName(name));
     int rc = findChild_.Step();
     if (rc == SQLITE_ROW) {
@@ -150,7 +185,36 @@ LONG Hive::FindChild(std::int64_t parent, std::string_view name, std::int64_t& i
     return rc == SQLITE_DONE ? ERROR_FILE_NOT_FOUND : ERROR_CANTREAD;
 }
 
+LONG Hive::FindLiveChild(std::int64_t parent, std::string_view name, std::int64_t& id) {
+    EnsureRead();
+    findLiveChild_.Reset().Bind(1, parent).Bind(2, FoldName(name));
+    int rc = findLiveChild_.Step();
+    LONG code = rc == SQLITE_DONE  ? ERROR_KEY_DELETED
+                : rc != SQLITE_ROW ? ERROR_CANTREAD
+                : findLiveChild_.IsNull(0) ? ERROR_FILE_NOT_FOUND
+                                           : ERROR_SUCCESS;
+    if (code == ERROR_SUCCESS) id = findLiveChild_.Int(0);
+    findLiveChild_.Reset();
+    return code;
+}
+
+LONG Hive::QueryLiveValue(std::int64_t id, std::string_view name, ValueRow& row) {
+    EnsureRead();
+    queryLiveValue_.Reset().Bind(1, id).Bind(2, FoldName(name));
+    int rc = queryLiveValue_.Step();
+    LONG code = rc == SQLITE_DONE  ? ERROR_KEY_DELETED
+                : rc != SQLITE_ROW ? ERROR_CANTREAD
+                : queryLiveValue_.IsNull(0) ? ERROR_FILE_NOT_FOUND
+                                            : ERROR_SUCCESS;
+    if (code == ERROR_SUCCESS)
+        row = {queryLiveValue_.Bytes(1), static_cast<DWORD>(queryLiveValue_.Int(2)),
+               queryLiveValue_.Bytes(3)};
+    queryLiveValue_.Reset();
+    return code;
+}
+
 LONG Hive::Version(std::int64_t id, std::int64_t& version) {
+    EnsureRead();
     version_.Reset().Bind(1, id);
     int rc = version_.Step();
     if (rc == SQLITE_ROW) {
@@ -162,6 +226,7 @@ LONG Hive::Version(std::int64_t id, std::int64_t& version) {
 }
 
 LONG Hive::SubkeyNames(std::int64_t id, std::vector<std::string>& names) {
+    EnsureRead();
     names.clear();
     subkeys_.Reset().Bind(1, id);
     int rc;
@@ -170,6 +235,7 @@ LONG Hive::SubkeyNames(std::int64_t id, std::vector<std::string>& names) {
 }
 
 LONG Hive::Values(std::int64_t id, std::vector<ValueRow>& rows) {
+    EnsureRead();
     rows.clear();
     values_.Reset().Bind(1, id);
     int rc;
@@ -178,29 +244,24 @@ LONG Hive::Values(std::int64_t id, std::vector<ValueRow>& rows) {
     return rc == SQLITE_DONE ? ERROR_SUCCESS : ERROR_CANTREAD;
 }
 
-LONG Hive::QueryValue(std::int64_t id, std::string_view name, ValueRow& row) {
-    queryValue_.Reset().Bind(1, id).Bind(2, FoldName(name));
-    int rc = queryValue_.Step();
-    if (rc == SQLITE_ROW) {
-        row = {queryValue_.Bytes(0), static_cast<DWORD>(queryValue_.Int(1)), queryValue_.Bytes(2)};
-        queryValue_.Reset();
-        return ERROR_SUCCESS;
-    }
-    return rc == SQLITE_DONE ? ERROR_FILE_NOT_FOUND : ERROR_CANTREAD;
-}
-
 LONG Hive::Begin() {
     if (!writable_) return ERROR_ACCESS_DENIED;
-    return Exec(db_, "BEGIN IMMEDIATE") ? ERROR_SUCCESS : ERROR_CANTWRITE;
+    EndRead();
+    writing_ = Exec(db_, "BEGIN IMMEDIATE");
+    return writing_ ? ERROR_SUCCESS : ERROR_CANTWRITE;
 }
 
 LONG Hive::Commit() {
-    if (Exec(db_, "COMMIT")) return ERROR_SUCCESS;
-    Rollback();
-    return ERROR_CANTWRITE;
+    bool committed = Exec(db_, "COMMIT");
+    if (!committed) Exec(db_, "ROLLBACK");
+    writing_ = false;
+    return committed ? ERROR_SUCCESS : ERROR_CANTWRITE;
 }
 
-void Hive::Rollback() { Exec(db_, "ROLLBACK"); }
+void Hive::Rollback() {
+    Exec(db_, "ROLLBACK");
+    writing_ = false;
+}
 
 LONG Hive::Bump(std::int64_t id) {
     return bump_.Reset().Bind(1, id).Step() == SQLITE_DONE ? ERROR_SUCCESS : ERROR_CANTWRITE;

@@ -33,11 +33,14 @@ public:
     Hive& operator=(const Hive&) = delete;
 
     LONG FindChild(std::int64_t parent, std::string_view name, std::int64_t& id);
+    // As FindChild, and ERROR_KEY_DELETED when the parent itself is gone: one query.
+    LONG FindLiveChild(std::int64_t parent, std::string_view name, std::int64_t& id);
+    // The value, or ERROR_KEY_DELETED when the key is gone: one query.
+    LONG QueryLiveValue(std::int64_t id, std::string_view name, ValueRow& row);
     // The key's change counter; ERROR_KEY_DELETED once the key is gone.
     LONG Version(std::int64_t id, std::int64_t& version);
     LONG SubkeyNames(std::int64_t id, std::vector<std::string>& names);
     LONG Values(std::int64_t id, std::vector<ValueRow>& rows);
-    LONG QueryValue(std::int64_t id, std::string_view name, ValueRow& row);
 
     LONG CreatePath(std::int64_t parent, const std::vector<std::string>& parts, std::int64_t& id,
                     bool& created);
@@ -50,6 +53,10 @@ public:
 private:
     explicit Hive(sqlite3* db, bool writable);
     LONG Prepare();
+    // Reads share one snapshot for a few milliseconds, so that a walk over many
+    // keys does not lock and unlock the file for every query.
+    void EnsureRead();
+    void EndRead();
     LONG Bump(std::int64_t id);
     LONG Begin();
     LONG Commit();
@@ -57,7 +64,10 @@ private:
 
     sqlite3* db_;
     bool writable_;
-    SqlStatement findChild_, version_, subkeys_, values_, queryValue_, insertKey_, upsertValue_,
+    bool reading_ = false;
+    bool writing_ = false;
+    std::int64_t readStartedMs_ = 0;
+    SqlStatement findChild_, findLiveChild_, queryLiveValue_, version_, subkeys_, values_, insertKey_, upsertValue_,
         deleteValue_, hasSubkeys_, deleteValues_, deleteKey_, parentOf_, bump_;
 };
 

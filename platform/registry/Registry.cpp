@@ -56,14 +56,20 @@ LONG Registry::Resolve(HKEY handle, OpenKey*& key) {
     auto found = handles_.find(reinterpret_cast<std::uintptr_t>(handle));
     if (found == handles_.end()) return ERROR_INVALID_HANDLE;
     key = found->second.get();
-    std::int64_t version = 0;
-    return hive_->Version(key->id, version);
+    // Whether the key still exists is checked by each operation's own query.
+    return ERROR_SUCCESS;
 }
 
 LONG Registry::Walk(std::int64_t from, const std::vector<std::string>& parts, std::int64_t& id) {
     id = from;
-    for (const std::string& part : parts)
-        if (LONG code = hive_->FindChild(id, part, id); code != ERROR_SUCCESS) return code;
+    if (parts.empty()) {
+        std::int64_t version = 0;
+        return from == Hive::kRootId ? ERROR_SUCCESS : hive_->Version(from, version);
+    }
+    if (LONG code = hive_->FindLiveChild(from, parts.front(), id); code != ERROR_SUCCESS)
+        return code;
+    for (size_t i = 1; i < parts.size(); ++i)
+        if (LONG code = hive_->FindChild(id, parts[i], id); code != ERROR_SUCCESS) return code;
     return ERROR_SUCCESS;
 }
 
@@ -115,7 +121,7 @@ LONG Registry::Query(HKEY handle, LPCSTR name, LPDWORD type, LPBYTE data, LPDWOR
     if (!(key->access & KEY_QUERY_VALUE)) return ERROR_ACCESS_DENIED;
     if (data && !size) return ERROR_INVALID_PARAMETER;
     ValueRow row;
-    if (LONG code = hive_->QueryValue(key->id, name ? name : "", row); code != ERROR_SUCCESS)
+    if (LONG code = hive_->QueryLiveValue(key->id, name ? name : "", row); code != ERROR_SUCCESS)
         return code;
     if (type) *type = row.type;
     if (!size) return ERROR_SUCCESS;

@@ -26,6 +26,7 @@ public:
     // SQLITE_ROW, SQLITE_DONE or an error code.
     int Step();
     std::int64_t Int(int column) const;
+    bool IsNull(int column) const { return sqlite3_column_type(stmt_, column) == SQLITE_NULL; }
     std::string Bytes(int column) const;
 
 private:

@@ -2,7 +2,9 @@
 
 #include <grp.h>
 #include <pwd.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <fstream>
@@ -88,7 +90,47 @@ bool AccountCache::Identify(const std::string& path, FileId& id) {
     return true;
 }
 
+AccountCache::~AccountCache() {
+    if (watch_ >= 0) close(watch_);
+}
+
+void AccountCache::Watch(const std::string& root) {
+    if (watch_ >= 0) close(watch_);
+    watchedRoot_.clear();
+    watch_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (watch_ < 0) return;
+    const uint32_t events = IN_MODIFY | IN_ATTRIB | IN_CLOSE_WRITE | IN_MOVED_TO | IN_MOVED_FROM |
+                            IN_CREATE | IN_DELETE | IN_DELETE_SELF | IN_MOVE_SELF;
+    if (inotify_add_watch(watch_, InRoot(root, "etc").c_str(), events) < 0) {
+        close(watch_);
+        watch_ = -1;
+        return;
+    }
+    watchedRoot_ = root;
+}
+
+bool AccountCache::MayHaveChanged() {
+    bool changed = false;
+    alignas(inotify_event) char buffer[4096];
+    for (;;) {
+        ssize_t n = read(watch_, buffer, sizeof(buffer));
+        if (n <= 0) break;
+        for (char* at = buffer; at < buffer + n;) {
+            auto* event = reinterpret_cast<inotify_event*>(at);
+            std::string name = event->len ? event->name : "";
+            if (event->mask & (IN_Q_OVERFLOW | IN_IGNORED | IN_DELETE_SELF | IN_MOVE_SELF) ||
+                name == "passwd" || name == "group" || name == "login.defs")
+                changed = true;
+            at += sizeof(inotify_event) + event->len;
+        }
+    }
+    return changed;
+}
+
 bool AccountCache::Refresh(const std::string& root) {
+    if (loaded_ && root == root_ && watch_ >= 0 && root == watchedRoot_ && !MayHaveChanged())
+        return true;
+    if (root != watchedRoot_ || watch_ < 0) Watch(root);
     FileId passwd, group, defs;
     if (!Identify(InRoot(root, "etc/passwd"), passwd) ||
         !Identify(InRoot(root, "etc/group"), group)) {

@@ -38,6 +38,10 @@ public:
     const std::vector<const Account*>& RegularAccounts() const { return regular_; }
 
     static AccountCache& Instance();
+    AccountCache() = default;
+    ~AccountCache();
+    AccountCache(const AccountCache&) = delete;
+    AccountCache& operator=(const AccountCache&) = delete;
 
 private:
     struct FileId {
@@ -49,10 +53,16 @@ private:
     };
     static bool Identify(const std::string& path, FileId& id);
     bool Load(const std::string& root);
+    // Watches the root's etc folder, so that an unchanged cache costs one read per query.
+    void Watch(const std::string& root);
+    // Drains the watch; true when one of the files read may have changed.
+    bool MayHaveChanged();
 
     std::string root_;
     FileId passwdId_, groupId_, defsId_;
     bool loaded_ = false;
+    int watch_ = -1;
+    std::string watchedRoot_;
     std::vector<Account> accounts_;
     std::unordered_map<std::string, size_t> byName_;
     std::vector<Group> groups_;

@@ -342,37 +342,47 @@ INSTANTIATE_TEST_SUITE_P(
                 }}),
     [](const auto& info) { return info.param.label; });
 
-TEST_F(RegistryApi, AnotherProcessReadingWhileWeWriteSeesOnlyWholeWrites) {
+TEST_F(RegistryApi, AnotherProcessReadingWhileWeWriteSeesOnlyWholeWritesAndTheLast) {
     constexpr int kRounds = 300;
-    int ready[2];
+    int ready[2], done[2];
     ASSERT_EQ(pipe(ready), 0);
+    ASSERT_EQ(pipe(done), 0);
     // Fork before this process touches the hive, so each side has its own connection.
     pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        char go = 0;
+        char signal = 0;
         close(ready[1]);
-        if (read(ready[0], &go, 1) != 1) _exit(2);
+        close(done[1]);
+        if (read(ready[0], &signal, 1) != 1) _exit(2);
         int bad = 0;
         for (int i = 0; i < kRounds * 2; ++i) {
             std::string value = ReadString("K", "A");
             if (value.size() != 4000 || value.find_first_not_of(value[0]) != std::string::npos)
                 ++bad;
         }
+        if (read(done[0], &signal, 1) != 1) _exit(3);
+        // A snapshot serves reads for a few milliseconds only; then the last write shows.
+        usleep(100 * 1000);
+        if (ReadString("K", "A") != std::string(4000, 'Z')) _exit(4);
         _exit(bad == 0 ? 0 : 1);
     }
     close(ready[0]);
+    close(done[0]);
     ASSERT_TRUE(SetString("K", "A", std::string(4000, 'a')));
     ASSERT_EQ(write(ready[1], "g", 1), 1);
-    close(ready[1]);
     int failures = 0;
     for (int i = 0; i < kRounds; ++i) {
         char fill = static_cast<char>('a' + i % 26);
         if (!SetString("K", "A", std::string(4000, fill))) ++failures;
     }
+    EXPECT_TRUE(SetString("K", "A", std::string(4000, 'Z')));
+    ASSERT_EQ(write(done[1], "d", 1), 1);
+    close(ready[1]);
+    close(done[1]);
     int status = 0;
     waitpid(child, &status, 0);
     EXPECT_EQ(failures, 0);
     ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: a torn value, 4: the last write never showed";
 }

@@ -1,0 +1,48 @@
+#include "Limits.h"
+
+#include <sqlite3.h>
+
+#include <fstream>
+#include <unordered_set>
+
+namespace limits {
+
+long long ScanUserValues(const std::string& hive, long long usersKeyId, const char* value) {
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(hive.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt* stmt = nullptr;
+    sqlite3_prepare_v2(db,
+                       "SELECT k.name, v.data FROM keys k LEFT JOIN vals v"
+                       " ON v.key = k.id AND v.fold = ?2 WHERE k.parent = ?1 ORDER BY k.fold",
+                       -1, &stmt, nullptr);
+    sqlite3_bind_int64(stmt, 1, usersKeyId);
+    sqlite3_bind_blob(stmt, 2, value, static_cast<int>(std::string(value).size()), SQLITE_STATIC);
+    long long bytes = 0;
+    while (sqlite3_step(stmt) == SQLITE_ROW)
+        bytes += sqlite3_column_bytes(stmt, 0) + sqlite3_column_bytes(stmt, 1);
+    sqlite3_finalize(stmt);
+    sqlite3_close(db);
+    return bytes;
+}
+
+long long ScanAccountFiles(const std::string& root) {
+    std::ifstream group(root + "/etc/group");
+    std::unordered_set<std::string> members;
+    std::string line;
+    while (std::getline(group, line)) {
+        if (line.rfind("ZEP_USERS:", 0) != 0) continue;
+        size_t start = line.rfind(':') + 1;
+        while (start < line.size()) {
+            size_t end = line.find(',', start);
+            if (end == std::string::npos) end = line.size();
+            members.insert(line.substr(start, end - start));
+            start = end + 1;
+        }
+    }
+    std::ifstream passwd(root + "/etc/passwd");
+    long long found = 0;
+    while (std::getline(passwd, line)) found += members.count(line.substr(0, line.find(':')));
+    return found;
+}
+
+}  // namespace limits
