@@ -2,7 +2,11 @@
 #include "framework/AfxWinMain.h"
 
 namespace {
-std::unique_ptr<CWinApp> CreateAdminApp() { return std::make_unique<CAdminApp>(); }
+std::unique_ptr<CWinApp> CreateAdminApp() {
+    return std::make_unique<CAdminApp>();
+}
 }  // namespace
 
-int main(int argc, char** argv) { return AfxWinMain(argc, argv, &CreateAdminApp); }
+int main(int argc, char** argv) {
+    return AfxWinMain(argc, argv, &CreateAdminApp);
+}

@@ -50,8 +50,8 @@ void WriteRecords() {
         RegCloseKey(user);
     }
     HKEY environment = nullptr;
-    RegCreateKeyExA(HKEY_LOCAL_MACHINE, "Software\\Quillmar\\ZEP\\2.0\\Environment", 0, nullptr,
-                    0, KEY_WRITE, nullptr, &environment, nullptr);
+    RegCreateKeyExA(HKEY_LOCAL_MACHINE, "Software\\Quillmar\\ZEP\\2.0\\Environment", 0, nullptr, 0,
+                    KEY_WRITE, nullptr, &environment, nullptr);
     RegCloseKey(environment);
     RegCloseKey(users);
 }
@@ -75,7 +75,9 @@ long long UsersKeyId(const std::string& hive) {
 
 }  // namespace
 
-std::string UserName(int i) { return "user" + std::to_string(i); }
+std::string UserName(int i) {
+    return "user" + std::to_string(i);
+}
 
 const BenchData& BenchData::Get() {
     static BenchData data = [] {

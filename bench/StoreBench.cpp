@@ -55,7 +55,8 @@ void MainWindowFillUserList(benchmark::State& state) {
 void MainWindowLimitScanAndFilePass(benchmark::State& state) {
     const BenchData& data = BenchData::Get();
     for (auto _ : state) {
-        benchmark::DoNotOptimize(limits::ScanUserValues(data.hivePath, data.usersKeyId, "FULLNAME"));
+        benchmark::DoNotOptimize(
+            limits::ScanUserValues(data.hivePath, data.usersKeyId, "FULLNAME"));
         benchmark::DoNotOptimize(limits::ScanAccountFiles(data.rootDir));
     }
 }

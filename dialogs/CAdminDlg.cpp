@@ -21,8 +21,8 @@ bool FullNameOf(HKEY users, const char* user, char (&fullName)[kNameBufferSize])
     RegKey record;
     DWORD size = 255;
     if (record.Open(users, user, KEY_READ) != ERROR_SUCCESS ||
-        RegQueryValueExA(record, "FULLNAME", nullptr, nullptr,
-                         reinterpret_cast<LPBYTE>(fullName), &size) != ERROR_SUCCESS) {
+        RegQueryValueExA(record, "FULLNAME", nullptr, nullptr, reinterpret_cast<LPBYTE>(fullName),
+                         &size) != ERROR_SUCCESS) {
         fullName[0] = '\0';
         return false;
     }

@@ -23,8 +23,7 @@ std::int32_t SetAuthDomain(const char* domain);
 // One more account outside the group per call; *resume starts at 0. Zero at the
 // end or on an error, which GetEnumError then tells.
 std::int32_t EnumUsersNotInGroup(const char* group, std::uint32_t* resume, char* name,
-                                 std::int32_t nameSize, char* fullName,
-                                 std::int32_t fullNameSize);
+                                 std::int32_t nameSize, char* fullName, std::int32_t fullNameSize);
 std::int32_t GetUserFullName(const char* user, char* buffer, std::int32_t size);
 // 0 when the last enumeration ended normally.
 std::int32_t GetEnumError(void);

@@ -14,9 +14,12 @@ enum class Verdict { InOrder, AccountGone, LeftGroup, Unreadable };
 Verdict Examine(const char* name) {
     if (!UserExists(name)) return Verdict::AccountGone;
     switch (IsUserInGroup(name, kZepGroup)) {
-        case -1: return Verdict::Unreadable;
-        case 0: return Verdict::LeftGroup;
-        default: return Verdict::InOrder;
+        case -1:
+            return Verdict::Unreadable;
+        case 0:
+            return Verdict::LeftGroup;
+        default:
+            return Verdict::InOrder;
     }
 }
 
@@ -46,7 +49,8 @@ int CheckUserConsistency() {
         }
         bool deleted = false;
         if (verdict != Verdict::InOrder &&
-            AskToDelete(verdict == Verdict::AccountGone ? IDS_ACCOUNT_GONE : IDS_LEFT_GROUP, name)) {
+            AskToDelete(verdict == Verdict::AccountGone ? IDS_ACCOUNT_GONE : IDS_LEFT_GROUP,
+                        name)) {
             deleted = DeleteKeyTree(HKEY_LOCAL_MACHINE, UserKeyPath(name)) == ERROR_SUCCESS;
             if (!deleted) AfxMessageBox(IDS_OPERATION_FAILED, MB_ICONHAND);
         }

@@ -15,10 +15,19 @@ void FormatDisplayName(CString& output, LPCSTR userName, LPCSTR fullName) {
         return;
     }
     switch (g_nNameDisplay) {
-        case 0: output = userName; break;
-        case 1: output = fullName; break;
-        case 2: output.Format("%s (%s)", userName, fullName); break;
-        case 3: output.Format("%s (%s)", fullName, userName); break;
-        default: break;
+        case 0:
+            output = userName;
+            break;
+        case 1:
+            output = fullName;
+            break;
+        case 2:
+            output.Format("%s (%s)", userName, fullName);
+            break;
+        case 3:
+            output.Format("%s (%s)", fullName, userName);
+            break;
+        default:
+            break;
     }
 }

@@ -13,7 +13,8 @@ DWORD GetSettingDword(LPCSTR name, DWORD defaultValue) {
     RegKey key;
     if (key.Open(HKEY_LOCAL_MACHINE, kSettingsPath, KEY_READ) != ERROR_SUCCESS) return defaultValue;
     DWORD type = 0, value = 0, size = sizeof(value);
-    LONG code = RegQueryValueExA(key, name, nullptr, &type, reinterpret_cast<LPBYTE>(&value), &size);
+    LONG code =
+        RegQueryValueExA(key, name, nullptr, &type, reinterpret_cast<LPBYTE>(&value), &size);
     return code == ERROR_SUCCESS && type == REG_DWORD && size == sizeof(value) ? value
                                                                                : defaultValue;
 }

@@ -32,7 +32,9 @@ bool ReadString(HKEY key, LPCSTR name, CString& text) {
     return true;
 }
 
-bool Given(LPCSTR text) { return text && *text; }
+bool Given(LPCSTR text) {
+    return text && *text;
+}
 
 }  // namespace
 

@@ -19,9 +19,9 @@ struct Person {
 };
 
 const Person kPeople[] = {
-    {"jdoe", "John Doe", true, nullptr},       {"asmith", "Anna Smith", true, nullptr},
-    {"bwayne", "Bruce Wayne", true, "jdoe"},   {"cjones", "Carol Jones", true, nullptr},
-    {"dlee", "Dana Lee", false, nullptr},      {"egreen", "", false, nullptr},
+    {"jdoe", "John Doe", true, nullptr},         {"asmith", "Anna Smith", true, nullptr},
+    {"bwayne", "Bruce Wayne", true, "jdoe"},     {"cjones", "Carol Jones", true, nullptr},
+    {"dlee", "Dana Lee", false, nullptr},        {"egreen", "", false, nullptr},
     {"fmiller", "Frank Miller", false, nullptr},
 };
 

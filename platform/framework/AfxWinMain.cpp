@@ -1,7 +1,6 @@
 #include "framework/AfxWinMain.h"
 
 #include <QApplication>
-
 #include <cstdio>
 #include <cstdlib>
 #include <memory>

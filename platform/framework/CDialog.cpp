@@ -19,7 +19,9 @@ CDialog::~CDialog() {
     delete dialog_;
 }
 
-void CDialog::SetOpenHook(OpenHook hook) { g_openHook = std::move(hook); }
+void CDialog::SetOpenHook(OpenHook hook) {
+    g_openHook = std::move(hook);
+}
 
 void CDialog::RunOpenHook(CDialog& dialog) {
     if (g_openHook && !dialog.ended_) g_openHook(dialog);
@@ -82,15 +84,20 @@ void CDialog::OnOK() {
     EndDialog(IDOK);
 }
 
-void CDialog::OnCancel() { EndDialog(IDCANCEL); }
+void CDialog::OnCancel() {
+    EndDialog(IDCANCEL);
+}
 
 void CDialog::OnSysCommand(UINT id, LPARAM) {
     switch (id & 0xFFF0) {
         case SC_MINIMIZE:
             if (dialog_) dialog_->showMinimized();
             break;
-        case SC_CLOSE: OnCancel(); break;
-        default: break;
+        case SC_CLOSE:
+            OnCancel();
+            break;
+        default:
+            break;
     }
 }
 
@@ -109,7 +116,9 @@ CWnd* CDialog::GetDlgItem(int id) {
     return item.get();
 }
 
-CMenu* CDialog::GetSystemMenu(BOOL) { return &systemMenu_; }
+CMenu* CDialog::GetSystemMenu(BOOL) {
+    return &systemMenu_;
+}
 
 void CDialog::SetIcon(HICON icon, BOOL) {
     if (!dialog_) return;
@@ -131,7 +140,9 @@ void CDialog::PostMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         Qt::QueuedConnection);
 }
 
-void CDialog::SendNotify(int id, UINT code) { Dispatch(WM_COMMAND, code, id, 0, 0); }
+void CDialog::SendNotify(int id, UINT code) {
+    Dispatch(WM_COMMAND, code, id, 0, 0);
+}
 
 void CDialog::Dispatch(UINT message, UINT code, int id, WPARAM wParam, LPARAM lParam) {
     if (inExchange_) return;

@@ -13,9 +13,13 @@
 
 namespace {
 
-QString FromLocal(LPCSTR text) { return QString::fromLocal8Bit(text ? text : ""); }
+QString FromLocal(LPCSTR text) {
+    return QString::fromLocal8Bit(text ? text : "");
+}
 
-CString ToLocal(const QString& text) { return CString(text.toLocal8Bit().toStdString()); }
+CString ToLocal(const QString& text) {
+    return CString(text.toLocal8Bit().toStdString());
+}
 
 template <class W>
 W* As(QWidget* widget) {
@@ -31,7 +35,9 @@ BOOL CWnd::EnableWindow(BOOL enable) {
     return wasDisabled;
 }
 
-BOOL CWnd::IsWindowEnabled() const { return widget_ && widget_->isEnabled(); }
+BOOL CWnd::IsWindowEnabled() const {
+    return widget_ && widget_->isEnabled();
+}
 
 BOOL CWnd::ShowWindow(BOOL show) {
     if (!widget_) return FALSE;
@@ -40,7 +46,9 @@ BOOL CWnd::ShowWindow(BOOL show) {
     return wasVisible;
 }
 
-BOOL CWnd::IsWindowVisible() const { return widget_ && !widget_->isHidden(); }
+BOOL CWnd::IsWindowVisible() const {
+    return widget_ && !widget_->isHidden();
+}
 
 void CWnd::SetWindowText(LPCSTR text) {
     if (auto* edit = As<QLineEdit>(widget_))
@@ -77,7 +85,8 @@ void CButton::SetCheck(int check) {
 }
 
 void CEdit::SetLimitText(UINT max) {
-    if (auto* edit = As<QLineEdit>(widget_)) edit->setMaxLength(max ? static_cast<int>(max) : 32767);
+    if (auto* edit = As<QLineEdit>(widget_))
+        edit->setMaxLength(max ? static_cast<int>(max) : 32767);
 }
 
 BOOL CEdit::SetReadOnly(BOOL readOnly) {

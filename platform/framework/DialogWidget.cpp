@@ -18,7 +18,8 @@
 namespace {
 
 QString ItemName(const DialogItem& item, int ordinal) {
-    return item.id == IDC_STATIC ? QString("static_%1").arg(ordinal) : QString("id_%1").arg(item.id);
+    return item.id == IDC_STATIC ? QString("static_%1").arg(ordinal)
+                                 : QString("id_%1").arg(item.id);
 }
 
 // Static texts keep a literal "&&" as "&" and drop a lone mnemonic marker.
@@ -53,7 +54,9 @@ DialogWidget::DialogWidget(CDialog* owner, const DialogTemplate& dialogTemplate,
     Build(dialogTemplate);
 }
 
-QWidget* DialogWidget::Item(int id) const { return items_.value(id, nullptr); }
+QWidget* DialogWidget::Item(int id) const {
+    return items_.value(id, nullptr);
+}
 
 void DialogWidget::Build(const DialogTemplate& dialogTemplate) {
     setObjectName(QString("dialog_%1").arg(dialogTemplate.id));
@@ -64,8 +67,8 @@ void DialogWidget::Build(const DialogTemplate& dialogTemplate) {
     setFont(font);
     QRect size = DialogUnitsToPixels(font, 0, 0, dialogTemplate.cx, dialogTemplate.cy);
     setFixedSize(size.size());
-    Qt::WindowFlags flags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                            Qt::WindowCloseButtonHint;
+    Qt::WindowFlags flags =
+        Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
     if (dialogTemplate.style & WS_MINIMIZEBOX) flags |= Qt::WindowMinimizeButtonHint;
     setWindowFlags(flags);
     int ordinal = 0;
@@ -139,7 +142,9 @@ void DialogWidget::Connect(QWidget* widget, const DialogItem& item) {
     }
 }
 
-void DialogWidget::reject() { owner_->OnCancel(); }
+void DialogWidget::reject() {
+    owner_->OnCancel();
+}
 
 void DialogWidget::closeEvent(QCloseEvent* event) {
     event->ignore();
@@ -151,7 +156,8 @@ void DialogWidget::showEvent(QShowEvent* event) {
     if (hookPosted_) return;
     hookPosted_ = true;
     // Queued behind whatever the dialog posted to itself while opening.
-    QMetaObject::invokeMethod(this, [this] { CDialog::RunOpenHook(*owner_); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { CDialog::RunOpenHook(*owner_); }, Qt::QueuedConnection);
 }
 
 void DialogWidget::contextMenuEvent(QContextMenuEvent* event) {

@@ -6,11 +6,17 @@ namespace {
 MessageBoxScript* g_active = nullptr;
 }
 
-MessageBoxScript::MessageBoxScript() : previous_(g_active) { g_active = this; }
+MessageBoxScript::MessageBoxScript() : previous_(g_active) {
+    g_active = this;
+}
 
-MessageBoxScript::~MessageBoxScript() { g_active = previous_; }
+MessageBoxScript::~MessageBoxScript() {
+    g_active = previous_;
+}
 
-MessageBoxScript* MessageBoxScript::Active() { return g_active; }
+MessageBoxScript* MessageBoxScript::Active() {
+    return g_active;
+}
 
 MessageBoxScript& MessageBoxScript::Answer(int result) {
     answers_.push_back(result);

@@ -4,9 +4,13 @@ namespace {
 const ResourceTable* g_resources = nullptr;
 }
 
-void AfxSetResources(const ResourceTable* table) { g_resources = table; }
+void AfxSetResources(const ResourceTable* table) {
+    g_resources = table;
+}
 
-const ResourceTable* AfxGetResources() { return g_resources; }
+const ResourceTable* AfxGetResources() {
+    return g_resources;
+}
 
 const char* AfxFindString(UINT id) {
     if (!g_resources) return nullptr;

@@ -1,8 +1,8 @@
 #include "registry/Hive.h"
 
 #include <fcntl.h>
-#include <time.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -19,7 +19,7 @@ constexpr const char* kFormat = "zepadmin-hive-1";
 constexpr std::int64_t kReadWindowMs = 20;
 
 std::int64_t NowMs() {
-    timespec now {};
+    timespec now{};
     clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
     return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
 }
@@ -137,8 +137,8 @@ void Hive::EndRead() {
 
 Hive::~Hive() {
     // Statements must be finalized before the connection closes.
-    findChild_ = {}, findLiveChild_ = {}, queryLiveValue_ = {}, version_ = {}, subkeys_ = {}, values_ = {},
-    insertKey_ = {}, upsertValue_ = {}, deleteValue_ = {}, hasSubkeys_ = {};
+    findChild_ = {}, findLiveChild_ = {}, queryLiveValue_ = {}, version_ = {}, subkeys_ = {},
+    values_ = {}, insertKey_ = {}, upsertValue_ = {}, deleteValue_ = {}, hasSubkeys_ = {};
     deleteValues_ = {}, deleteKey_ = {}, parentOf_ = {}, bump_ = {};
     EndRead();
     sqlite3_close(db_);
@@ -149,9 +149,10 @@ LONG Hive::Prepare() {
     findLiveChild_ = SqlStatement(db_,
                                   "SELECT c.id FROM keys p LEFT JOIN keys c"
                                   " ON c.parent = p.id AND c.fold = ?2 WHERE p.id = ?1");
-    queryLiveValue_ = SqlStatement(db_,
-                                   "SELECT v.id, v.name, v.type, v.data FROM keys k LEFT JOIN vals v"
-                                   " ON v.key = k.id AND v.fold = ?2 WHERE k.id = ?1");
+    queryLiveValue_ =
+        SqlStatement(db_,
+                     "SELECT v.id, v.name, v.type, v.data FROM keys k LEFT JOIN vals v"
+                     " ON v.key = k.id AND v.fold = ?2 WHERE k.id = ?1");
     version_ = SqlStatement(db_, "SELECT version FROM keys WHERE id=?1");
     subkeys_ = SqlStatement(db_, "SELECT name FROM keys WHERE parent=?1 ORDER BY fold");
     values_ = SqlStatement(db_, "SELECT name, type, data FROM vals WHERE key=?1 ORDER BY id");
@@ -166,9 +167,9 @@ LONG Hive::Prepare() {
     deleteKey_ = SqlStatement(db_, "DELETE FROM keys WHERE id=?1");
     parentOf_ = SqlStatement(db_, "SELECT parent FROM keys WHERE id=?1");
     bump_ = SqlStatement(db_, "UPDATE keys SET version=version+1 WHERE id=?1");
-    for (const SqlStatement* s : {&findChild_, &findLiveChild_, &queryLiveValue_, &version_, &subkeys_, &values_,
-                                  &insertKey_, &upsertValue_, &deleteValue_, &hasSubkeys_,
-                                  &deleteValues_, &deleteKey_, &parentOf_, &bump_})
+    for (const SqlStatement* s : {&findChild_, &findLiveChild_, &queryLiveValue_, &version_,
+                                  &subkeys_, &values_, &insertKey_, &upsertValue_, &deleteValue_,
+                                  &hasSubkeys_, &deleteValues_, &deleteKey_, &parentOf_, &bump_})
         if (!s->Valid()) return ERROR_BADDB;
     return ERROR_SUCCESS;
 }
@@ -189,8 +190,8 @@ LONG Hive::FindLiveChild(std::int64_t parent, std::string_view name, std::int64_
     EnsureRead();
     findLiveChild_.Reset().Bind(1, parent).Bind(2, FoldName(name));
     int rc = findLiveChild_.Step();
-    LONG code = rc == SQLITE_DONE  ? ERROR_KEY_DELETED
-                : rc != SQLITE_ROW ? ERROR_CANTREAD
+    LONG code = rc == SQLITE_DONE          ? ERROR_KEY_DELETED
+                : rc != SQLITE_ROW         ? ERROR_CANTREAD
                 : findLiveChild_.IsNull(0) ? ERROR_FILE_NOT_FOUND
                                            : ERROR_SUCCESS;
     if (code == ERROR_SUCCESS) id = findLiveChild_.Int(0);
@@ -202,8 +203,8 @@ LONG Hive::QueryLiveValue(std::int64_t id, std::string_view name, ValueRow& row)
     EnsureRead();
     queryLiveValue_.Reset().Bind(1, id).Bind(2, FoldName(name));
     int rc = queryLiveValue_.Step();
-    LONG code = rc == SQLITE_DONE  ? ERROR_KEY_DELETED
-                : rc != SQLITE_ROW ? ERROR_CANTREAD
+    LONG code = rc == SQLITE_DONE           ? ERROR_KEY_DELETED
+                : rc != SQLITE_ROW          ? ERROR_CANTREAD
                 : queryLiveValue_.IsNull(0) ? ERROR_FILE_NOT_FOUND
                                             : ERROR_SUCCESS;
     if (code == ERROR_SUCCESS)
@@ -267,8 +268,8 @@ LONG Hive::Bump(std::int64_t id) {
     return bump_.Reset().Bind(1, id).Step() == SQLITE_DONE ? ERROR_SUCCESS : ERROR_CANTWRITE;
 }
 
-LONG Hive::CreatePath(std::int64_t parent, const std::vector<std::string>& parts,
-                      std::int64_t& id, bool& created) {
+LONG Hive::CreatePath(std::int64_t parent, const std::vector<std::string>& parts, std::int64_t& id,
+                      bool& created) {
     if (LONG code = Begin(); code != ERROR_SUCCESS) return code;
     std::int64_t version = 0;
     if (LONG code = Version(parent, version); code != ERROR_SUCCESS) {
@@ -305,8 +306,13 @@ LONG Hive::SetValue(std::int64_t id, std::string_view name, DWORD type, std::str
         Rollback();
         return code;
     }
-    if (upsertValue_.Reset().Bind(1, id).Bind(2, name).Bind(3, FoldName(name)).Bind(4, type)
-                .Bind(5, data).Step() != SQLITE_DONE ||
+    if (upsertValue_.Reset()
+                .Bind(1, id)
+                .Bind(2, name)
+                .Bind(3, FoldName(name))
+                .Bind(4, type)
+                .Bind(5, data)
+                .Step() != SQLITE_DONE ||
         Bump(id) != ERROR_SUCCESS) {
         Rollback();
         return ERROR_CANTWRITE;

@@ -67,8 +67,9 @@ private:
     bool reading_ = false;
     bool writing_ = false;
     std::int64_t readStartedMs_ = 0;
-    SqlStatement findChild_, findLiveChild_, queryLiveValue_, version_, subkeys_, values_, insertKey_, upsertValue_,
-        deleteValue_, hasSubkeys_, deleteValues_, deleteKey_, parentOf_, bump_;
+    SqlStatement findChild_, findLiveChild_, queryLiveValue_, version_, subkeys_, values_,
+        insertKey_, upsertValue_, deleteValue_, hasSubkeys_, deleteValues_, deleteKey_, parentOf_,
+        bump_;
 };
 
 // Upper-cases ASCII letters only, the way the hive compares names.

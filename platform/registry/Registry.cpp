@@ -95,8 +95,7 @@ LONG Registry::Open(HKEY base, LPCSTR subKey, REGSAM access, PHKEY result) {
     return ERROR_SUCCESS;
 }
 
-LONG Registry::Create(HKEY base, LPCSTR subKey, REGSAM access, PHKEY result,
-                      LPDWORD disposition) {
+LONG Registry::Create(HKEY base, LPCSTR subKey, REGSAM access, PHKEY result, LPDWORD disposition) {
     if (!result) return ERROR_INVALID_PARAMETER;
     OpenKey* from = nullptr;
     std::vector<std::string> parts;
@@ -214,7 +213,7 @@ LONG Registry::DeleteValue(HKEY handle, LPCSTR name) {
 LONG Registry::Close(HKEY handle) {
     if (handle == HKEY_LOCAL_MACHINE) return ERROR_SUCCESS;
     return handles_.erase(reinterpret_cast<std::uintptr_t>(handle)) ? ERROR_SUCCESS
-                                                                      : ERROR_INVALID_HANDLE;
+                                                                    : ERROR_INVALID_HANDLE;
 }
 
 }  // namespace registry

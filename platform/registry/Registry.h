@@ -22,8 +22,8 @@ public:
     LONG Query(HKEY key, LPCSTR name, LPDWORD type, LPBYTE data, LPDWORD size);
     LONG Set(HKEY key, LPCSTR name, DWORD type, const BYTE* data, DWORD size);
     LONG EnumKey(HKEY key, DWORD index, LPSTR name, LPDWORD nameLength);
-    LONG EnumValue(HKEY key, DWORD index, LPSTR name, LPDWORD nameLength, LPDWORD type,
-                   LPBYTE data, LPDWORD size);
+    LONG EnumValue(HKEY key, DWORD index, LPSTR name, LPDWORD nameLength, LPDWORD type, LPBYTE data,
+                   LPDWORD size);
     LONG DeleteKey(HKEY key, LPCSTR subKey);
     LONG DeleteValue(HKEY key, LPCSTR name);
     LONG Close(HKEY key);

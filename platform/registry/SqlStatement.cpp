@@ -9,7 +9,9 @@ SqlStatement::SqlStatement(sqlite3* db, const char* sql) {
         stmt_ = nullptr;
 }
 
-SqlStatement::~SqlStatement() { sqlite3_finalize(stmt_); }
+SqlStatement::~SqlStatement() {
+    sqlite3_finalize(stmt_);
+}
 
 SqlStatement::SqlStatement(SqlStatement&& other) noexcept
     : stmt_(std::exchange(other.stmt_, nullptr)) {}
@@ -40,9 +42,13 @@ SqlStatement& SqlStatement::Bind(int index, std::string_view bytes) {
     return *this;
 }
 
-int SqlStatement::Step() { return sqlite3_step(stmt_); }
+int SqlStatement::Step() {
+    return sqlite3_step(stmt_);
+}
 
-std::int64_t SqlStatement::Int(int column) const { return sqlite3_column_int64(stmt_, column); }
+std::int64_t SqlStatement::Int(int column) const {
+    return sqlite3_column_int64(stmt_, column);
+}
 
 std::string SqlStatement::Bytes(int column) const {
     const void* data = sqlite3_column_blob(stmt_, column);

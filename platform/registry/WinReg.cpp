@@ -44,6 +44,8 @@ LONG RegDeleteValueA(HKEY hKey, LPCSTR lpValueName) {
     return Registry::Instance().DeleteValue(hKey, lpValueName);
 }
 
-LONG RegCloseKey(HKEY hKey) { return Registry::Instance().Close(hKey); }
+LONG RegCloseKey(HKEY hKey) {
+    return Registry::Instance().Close(hKey);
+}
 
 }  // extern "C"

@@ -43,7 +43,9 @@ std::string ToolPath(const std::string& name) {
     return "/usr/sbin/" + name;
 }
 
-void CommandRunner::SetObserver(Observer observer) { g_observer = std::move(observer); }
+void CommandRunner::SetObserver(Observer observer) {
+    g_observer = std::move(observer);
+}
 
 int CommandRunner::Run(const std::vector<std::string>& argv, const std::string& input) {
     if (argv.empty()) return -1;
@@ -66,7 +68,8 @@ int CommandRunner::Run(const std::vector<std::string>& argv, const std::string& 
         return -1;
     }
     // A tool that exits early must not kill us with SIGPIPE.
-    struct sigaction ignore {}, previous {};
+    struct sigaction ignore {
+    }, previous{};
     ignore.sa_handler = SIG_IGN;
     sigaction(SIGPIPE, &ignore, &previous);
     WriteAll(in[1], input);

@@ -48,7 +48,9 @@ std::string KeyValueFile::Get(const std::string& key) const {
 }
 
 bool KeyValueFile::Set(const std::string& key, const std::string& value) {
-    auto singleLine = [](const std::string& s) { return s.find_first_of("\r\n") == std::string::npos; };
+    auto singleLine = [](const std::string& s) {
+        return s.find_first_of("\r\n") == std::string::npos;
+    };
     if (key.empty() || key.find('=') != std::string::npos || !singleLine(key) || !singleLine(value))
         return false;
     entries_[key] = value;

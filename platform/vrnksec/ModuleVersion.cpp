@@ -19,7 +19,9 @@ bool ReadAt(std::ifstream& in, std::uint64_t offset, void* out, size_t size) {
     return static_cast<bool>(in.read(static_cast<char*>(out), static_cast<std::streamsize>(size)));
 }
 
-size_t Align4(size_t n) { return (n + 3) & ~size_t{3}; }
+size_t Align4(size_t n) {
+    return (n + 3) & ~size_t{3};
+}
 
 bool FindNote(const std::vector<char>& notes, ModuleVersion& version) {
     size_t at = 0;
@@ -55,12 +57,14 @@ std::string LoadedModulePath(const void* address) {
 bool ReadModuleVersion(const std::string& path, ModuleVersion& version) {
     std::ifstream in(path, std::ios::binary);
     Elf64_Ehdr elf{};
-    if (!in || !ReadAt(in, 0, &elf, sizeof(elf)) || std::memcmp(elf.e_ident, ELFMAG, SELFMAG) != 0 ||
-        elf.e_ident[EI_CLASS] != ELFCLASS64 || elf.e_shentsize != sizeof(Elf64_Shdr))
+    if (!in || !ReadAt(in, 0, &elf, sizeof(elf)) ||
+        std::memcmp(elf.e_ident, ELFMAG, SELFMAG) != 0 || elf.e_ident[EI_CLASS] != ELFCLASS64 ||
+        elf.e_shentsize != sizeof(Elf64_Shdr))
         return false;
     for (unsigned i = 0; i < elf.e_shnum; ++i) {
         Elf64_Shdr section{};
-        if (!ReadAt(in, elf.e_shoff + std::uint64_t{i} * sizeof(section), &section, sizeof(section)))
+        if (!ReadAt(in, elf.e_shoff + std::uint64_t{i} * sizeof(section), &section,
+                    sizeof(section)))
             return false;
         if (section.sh_type != SHT_NOTE || section.sh_size > (1u << 20)) continue;
         std::vector<char> notes(section.sh_size);

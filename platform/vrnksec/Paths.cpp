@@ -9,7 +9,9 @@ std::string AccountRoot() {
     return root && *root ? root : "/";
 }
 
-bool IsMachineRoot(const std::string& root) { return root.find_first_not_of('/') == std::string::npos; }
+bool IsMachineRoot(const std::string& root) {
+    return root.find_first_not_of('/') == std::string::npos;
+}
 
 std::string InRoot(const std::string& root, const std::string& relative) {
     std::string base = root;

@@ -57,7 +57,9 @@ std::string ConfigValue(const std::string& key) {
     return config.Get(key);
 }
 
-bool IsYes(const std::string& value) { return value == "yes" || value == "1" || value == "true"; }
+bool IsYes(const std::string& value) {
+    return value == "yes" || value == "1" || value == "true";
+}
 
 bool UpdateState(const std::string& key, const std::string& value) {
     KeyValueFile state = StateFile(AccountRoot());
@@ -73,9 +75,13 @@ bool UpdateState(const std::string& key, const std::string& value) {
 
 extern "C" {
 
-std::int32_t IsWin95(void) { return ConfigValue("platform") == "95" ? 1 : 0; }
+std::int32_t IsWin95(void) {
+    return ConfigValue("platform") == "95" ? 1 : 0;
+}
 
-std::int32_t IsDomainController(void) { return IsYes(ConfigValue("domain_controller")) ? 1 : 0; }
+std::int32_t IsDomainController(void) {
+    return IsYes(ConfigValue("domain_controller")) ? 1 : 0;
+}
 
 std::int32_t InitSecurity(void) {
     KeyValueFile config(InRoot(AccountRoot(), "etc/vrnksec.conf"));
@@ -83,8 +89,7 @@ std::int32_t InitSecurity(void) {
 }
 
 std::int32_t IsAdministrator(void) {
-    return geteuid() == 0 && access(InRoot(AccountRoot(), "etc/passwd").c_str(), W_OK) == 0 ? 1
-                                                                                            : 0;
+    return geteuid() == 0 && access(InRoot(AccountRoot(), "etc/passwd").c_str(), W_OK) == 0 ? 1 : 0;
 }
 
 std::int32_t UserExists(const char* user) {
@@ -192,8 +197,7 @@ std::int32_t GetUserFullName(const char* user, char* buffer, std::int32_t size) 
 }
 
 std::int32_t EnumUsersNotInGroup(const char* group, std::uint32_t* resume, char* name,
-                                 std::int32_t nameSize, char* fullName,
-                                 std::int32_t fullNameSize) {
+                                 std::int32_t nameSize, char* fullName, std::int32_t fullNameSize) {
     g_enumError = 0;
     if (!resume || !IsValidAccountName(group)) {
         g_enumError = kErrorInvalidName;
@@ -221,7 +225,9 @@ std::int32_t EnumUsersNotInGroup(const char* group, std::uint32_t* resume, char*
     return 0;
 }
 
-std::int32_t GetEnumError(void) { return g_enumError; }
+std::int32_t GetEnumError(void) {
+    return g_enumError;
+}
 
 std::int32_t GrantGroupRights(const char* group, std::int32_t count, const char* const* rights) {
     if (!IsValidAccountName(group) || count < 0 || (count > 0 && !rights) || !GroupExists(group))

@@ -20,8 +20,10 @@ struct VersionNote {
 }  // namespace vrnksec
 
 // Places a version note into the object being built.
-#define VRNKSEC_VERSION_NOTE(major, minor, build, revision)                                 \
-    extern "C" __attribute__((section(".note.vrnksec"), used, aligned(4)))                  \
-    const vrnksec::VersionNote vrnksec_version_note = {                                     \
-        8, 8, vrnksec::kVersionNoteType, {'V', 'R', 'N', 'K', 'S', 'e', 'c', '\0'}, \
-        {major, minor, build, revision}}
+#define VRNKSEC_VERSION_NOTE(major, minor, build, revision)                                       \
+    extern "C" __attribute__((section(".note.vrnksec"), used, aligned(4)))                        \
+    const vrnksec::VersionNote vrnksec_version_note = {8,                                         \
+                                                       8,                                         \
+                                                       vrnksec::kVersionNoteType,                 \
+                                                       {'V', 'R', 'N', 'K', 'S', 'e', 'c', '\0'}, \
+                                                       {major, minor, build, revision}}

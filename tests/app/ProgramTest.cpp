@@ -35,7 +35,8 @@ int RunProgram(const std::string& path, std::string& output) {
     }
     char buffer[4096];
     ssize_t n;
-    while ((n = read(out[0], buffer, sizeof(buffer))) > 0) output.append(buffer, static_cast<size_t>(n));
+    while ((n = read(out[0], buffer, sizeof(buffer))) > 0)
+        output.append(buffer, static_cast<size_t>(n));
     close(out[0]);
     int status = 0;
     waitpid(pid, &status, 0);

@@ -2,10 +2,9 @@
 
 #include <QApplication>
 #include <QWidget>
-
 #include <algorithm>
-
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -112,6 +111,10 @@ struct VersionCase {
     const char* shown;  // null: accepted; "": ends without a message
 };
 
+void PrintTo(const VersionCase& c, std::ostream* os) {
+    *os << c.label;
+}
+
 class StartupVersion : public Startup, public ::testing::WithParamInterface<VersionCase> {};
 
 TEST_P(StartupVersion, AcceptsOnePointNineAndLater) {
@@ -122,9 +125,9 @@ TEST_P(StartupVersion, AcceptsOnePointNineAndLater) {
     EXPECT_EQ(MainWindowOpened(), c.shown == nullptr);
     if (c.shown && *c.shown) {
         EXPECT_EQ(Box(0), "The wrong version of VRNKSec.dll is in use.\n\nVersion is " +
-                              std::string(c.shown) +
-                              ", should be at least 1.9.  File is:-\n" + c.library +
-                              ".\n\nZEP Administrator will now terminate.|" + std::to_string(kStop));
+                              std::string(c.shown) + ", should be at least 1.9.  File is:-\n" +
+                              c.library + ".\n\nZEP Administrator will now terminate.|" +
+                              std::to_string(kStop));
     } else {
         EXPECT_TRUE(boxes.Calls().empty());
     }
@@ -262,6 +265,10 @@ struct ModeCase {
     std::string stored;  // "-" for absent
     bool registryMode;
 };
+
+void PrintTo(const ModeCase& c, std::ostream* os) {
+    *os << c.label;
+}
 
 class StartupMode : public Startup, public ::testing::WithParamInterface<ModeCase> {};
 

@@ -5,7 +5,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
-
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -27,7 +27,8 @@ protected:
         dialog.reset();
         QApplication::processEvents();
         for (QWidget* window : QApplication::topLevelWidgets())
-            EXPECT_FALSE(window->isVisible()) << "left open: " << window->objectName().toStdString();
+            EXPECT_FALSE(window->isVisible())
+                << "left open: " << window->objectName().toStdString();
         AppFixture::TearDown();
     }
     // Opens the window as start-up would, without its modal loop.
@@ -55,7 +56,9 @@ protected:
         List()->setCurrentItem(found.front());
     }
     bool ButtonsEnabled() { return Button(IDC_EDIT)->isEnabled() && Button(IDC_DEL)->isEnabled(); }
-    bool ButtonsDisabled() { return !Button(IDC_EDIT)->isEnabled() && !Button(IDC_DEL)->isEnabled(); }
+    bool ButtonsDisabled() {
+        return !Button(IDC_EDIT)->isEnabled() && !Button(IDC_DEL)->isEnabled();
+    }
     void Member(const std::string& user, const std::string& fullName = "") {
         fake.AddUser(user, fullName);
         fake.AddToGroup(user, "ZEP_USERS");
@@ -71,6 +74,10 @@ struct ListCase {
     int style;
     std::vector<std::string> entries;
 };
+
+void PrintTo(const ListCase& c, std::ostream* os) {
+    *os << c.label;
+}
 
 class MainWindowList : public MainWindow, public ::testing::WithParamInterface<ListCase> {};
 
@@ -91,17 +98,16 @@ TEST_P(MainWindowList, ShowsEachUserInTheStyleWithTheModesFullName) {
 
 INSTANTIATE_TEST_SUITE_P(
     Styles, MainWindowList,
-    ::testing::Values(
-        ListCase{"AccountUserName", false, 0, {"jdoe", "nofull"}},
-        ListCase{"AccountFullName", false, 1, {"John Doe", "nofull"}},
-        ListCase{"AccountBoth", false, 2, {"jdoe (John Doe)", "nofull"}},
-        ListCase{"AccountFullFirst", false, 3, {"John Doe (jdoe)", "nofull"}},
-        ListCase{"AccountOutOfRange", false, 7, {"jdoe (John Doe)", "nofull"}},
-        ListCase{"RegistryUserName", true, 0, {"jdoe", "nofull"}},
-        ListCase{"RegistryFullName", true, 1, {"nofull", "Zed Registry"}},
-        ListCase{"RegistryBoth", true, 2, {"jdoe (Zed Registry)", "nofull"}},
-        ListCase{"RegistryFullFirst", true, 3, {"nofull", "Zed Registry (jdoe)"}},
-        ListCase{"RegistryOutOfRange", true, -1, {"jdoe (Zed Registry)", "nofull"}}),
+    ::testing::Values(ListCase{"AccountUserName", false, 0, {"jdoe", "nofull"}},
+                      ListCase{"AccountFullName", false, 1, {"John Doe", "nofull"}},
+                      ListCase{"AccountBoth", false, 2, {"jdoe (John Doe)", "nofull"}},
+                      ListCase{"AccountFullFirst", false, 3, {"John Doe (jdoe)", "nofull"}},
+                      ListCase{"AccountOutOfRange", false, 7, {"jdoe (John Doe)", "nofull"}},
+                      ListCase{"RegistryUserName", true, 0, {"jdoe", "nofull"}},
+                      ListCase{"RegistryFullName", true, 1, {"nofull", "Zed Registry"}},
+                      ListCase{"RegistryBoth", true, 2, {"jdoe (Zed Registry)", "nofull"}},
+                      ListCase{"RegistryFullFirst", true, 3, {"nofull", "Zed Registry (jdoe)"}},
+                      ListCase{"RegistryOutOfRange", true, -1, {"jdoe (Zed Registry)", "nofull"}}),
     [](const auto& info) { return info.param.label; });
 
 TEST_F(MainWindow, WithoutUsersKeyTheListIsEmptyAndTheButtonsOff) {

@@ -6,13 +6,14 @@
 
 #include <cstring>
 #include <fstream>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "RegTestUtil.h"
 #include "TempHive.h"
 #include "registry/WinReg.h"
-#include "RegTestUtil.h"
 
 using namespace regtest;
 
@@ -95,24 +96,28 @@ struct BadPath {
     std::string path;
 };
 
+void PrintTo(const BadPath& c, std::ostream* os) {
+    *os << c.label;
+}
+
 class RegistryBadPaths : public RegistryApi, public ::testing::WithParamInterface<BadPath> {};
 
 TEST_P(RegistryBadPaths, AreRefusedAndCreateNothing) {
     Key key;
-    EXPECT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, GetParam().path.c_str(), 0, nullptr, 0,
-                              KEY_WRITE, nullptr, &key.handle, nullptr),
+    EXPECT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, GetParam().path.c_str(), 0, nullptr, 0, KEY_WRITE,
+                              nullptr, &key.handle, nullptr),
               ERROR_BADKEY);
     EXPECT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, GetParam().path.c_str(), 0, KEY_READ, &key.handle),
               ERROR_BADKEY);
     EXPECT_FALSE(KeyExists("Software"));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Paths, RegistryBadPaths,
-    ::testing::Values(BadPath{"NameOver255", "Software\\" + std::string(256, 'k')},
-                      BadPath{"EmptyPart", "Software\\\\Quillmar"},
-                      BadPath{"LeadingBackslash", "\\Software"}),
-    [](const auto& info) { return info.param.label; });
+INSTANTIATE_TEST_SUITE_P(Paths, RegistryBadPaths,
+                         ::testing::Values(BadPath{"NameOver255",
+                                                   "Software\\" + std::string(256, 'k')},
+                                           BadPath{"EmptyPart", "Software\\\\Quillmar"},
+                                           BadPath{"LeadingBackslash", "\\Software"}),
+                         [](const auto& info) { return info.param.label; });
 
 TEST_F(RegistryApi, AKeyNameOf255CharactersIsAccepted) {
     std::string path = "Software\\" + std::string(255, 'k');
@@ -125,13 +130,13 @@ TEST_F(RegistryApi, StringValuesKeepTheirNulAndEveryByte) {
     for (int b = 0x80; b <= 0xFF; ++b) bytes += static_cast<char>(b);
     bytes += '\0';
     Key key;
-    ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, "K", 0, nullptr, 0, KEY_WRITE | KEY_READ,
-                              nullptr, &key.handle, nullptr),
+    ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, "K", 0, nullptr, 0, KEY_WRITE | KEY_READ, nullptr,
+                              &key.handle, nullptr),
               ERROR_SUCCESS);
-    ASSERT_EQ(RegSetValueExA(key.handle, "V", 0, REG_SZ,
-                             reinterpret_cast<const BYTE*>(bytes.data()),
-                             static_cast<DWORD>(bytes.size())),
-              ERROR_SUCCESS);
+    ASSERT_EQ(
+        RegSetValueExA(key.handle, "V", 0, REG_SZ, reinterpret_cast<const BYTE*>(bytes.data()),
+                       static_cast<DWORD>(bytes.size())),
+        ERROR_SUCCESS);
     DWORD type = 0;
     EXPECT_EQ(ReadRaw("K", "V", &type), bytes);
     EXPECT_EQ(type, REG_SZ);
@@ -159,9 +164,9 @@ TEST_F(RegistryApi, ATooSmallBufferGivesMoreDataWithTheSizeAndStaysUntouched) {
     char buffer[8];
     std::memset(buffer, '#', sizeof(buffer));
     DWORD size = sizeof(buffer), type = 0;
-    EXPECT_EQ(RegQueryValueExA(key.handle, "V", nullptr, &type,
-                               reinterpret_cast<LPBYTE>(buffer), &size),
-              ERROR_MORE_DATA);
+    EXPECT_EQ(
+        RegQueryValueExA(key.handle, "V", nullptr, &type, reinterpret_cast<LPBYTE>(buffer), &size),
+        ERROR_MORE_DATA);
     EXPECT_EQ(size, 13u);
     EXPECT_EQ(std::string(buffer, sizeof(buffer)), std::string(8, '#'));
     size = 0;
@@ -300,6 +305,10 @@ struct BadFile {
     const char* label;
     std::string (*make)(const std::string& goodHive);
 };
+
+void PrintTo(const BadFile& c, std::ostream* os) {
+    *os << c.label;
+}
 
 class RegistryBadFiles : public RegistryApi, public ::testing::WithParamInterface<BadFile> {};
 

@@ -56,8 +56,8 @@ TEST_F(Consistency, RecordsInOrderRaiseNoQuestion) {
 }
 
 TEST_F(Consistency, YesDeletesAGoneRecordAndNoKeepsTheOther) {
-    AddRecord("alice");                 // account gone
-    fake.AddUser("bob");                // left the group
+    AddRecord("alice");   // account gone
+    fake.AddUser("bob");  // left the group
     AddRecord("bob");
     Member("carol");
     boxes.Answer(IDYES).Answer(IDNO);
@@ -91,8 +91,8 @@ TEST_F(Consistency, AnUnreadableMembershipStopsTheWalkWithOneMessage) {
     boxes.Answer(IDOK);
     CheckUserConsistency();
     ASSERT_EQ(boxes.Calls().size(), 1u);
-    EXPECT_EQ(Box(0), "An error occurred trying to read the user database.|" +
-                          std::to_string(MB_ICONHAND));
+    EXPECT_EQ(Box(0),
+              "An error occurred trying to read the user database.|" + std::to_string(MB_ICONHAND));
     EXPECT_EQ(fake.CountCalls("UserExists(bob)"), 0);
     EXPECT_TRUE(KeyExists(UserPath("bob").c_str()));
 }

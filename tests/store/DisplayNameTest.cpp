@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "RegTestUtil.h"
 #include "TempHive.h"
 #include "store/DisplayName.h"
@@ -10,6 +12,10 @@ struct DisplayCase {
     const char* fullName;
     const char* expected;
 };
+
+void PrintTo(const DisplayCase& c, std::ostream* os) {
+    *os << "style " << c.style << ", full name " << (c.fullName ? c.fullName : "null");
+}
 
 class DisplayName : public ::testing::TestWithParam<DisplayCase> {};
 
@@ -26,9 +32,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(DisplayCase{0, "John Doe", "jdoe"}, DisplayCase{1, "John Doe", "John Doe"},
                       DisplayCase{2, "John Doe", "jdoe (John Doe)"},
                       DisplayCase{3, "John Doe", "John Doe (jdoe)"},
-                      DisplayCase{7, "John Doe", "prepared"}, DisplayCase{-1, "John Doe", "prepared"},
-                      DisplayCase{0, "", "jdoe"}, DisplayCase{1, nullptr, "jdoe"},
-                      DisplayCase{3, "", "jdoe"}, DisplayCase{7, nullptr, "jdoe"}));
+                      DisplayCase{7, "John Doe", "prepared"},
+                      DisplayCase{-1, "John Doe", "prepared"}, DisplayCase{0, "", "jdoe"},
+                      DisplayCase{1, nullptr, "jdoe"}, DisplayCase{3, "", "jdoe"},
+                      DisplayCase{7, nullptr, "jdoe"}));
 
 TEST(LoadNameDisplay, ReadsTheSettingWithTwoAsDefault) {
     TempHive hive;

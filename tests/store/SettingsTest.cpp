@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "RegTestUtil.h"
@@ -73,6 +74,10 @@ struct FlagCase {
     bool expected;
 };
 
+void PrintTo(const FlagCase& c, std::ostream* os) {
+    *os << c.label;
+}
+
 class SettingFlag : public Settings, public ::testing::WithParamInterface<FlagCase> {};
 
 TEST_P(SettingFlag, ReadsTrueExactlyForAStringStartingWithY) {
@@ -87,9 +92,9 @@ TEST_P(SettingFlag, ReadsTrueExactlyForAStringStartingWithY) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SettingFlag,
-    ::testing::Values(FlagCase{"UpperY", "Y", false, true}, FlagCase{"LowerYes", "yes", false, true},
-                      FlagCase{"N", "N", true, false}, FlagCase{"Empty", "", true, false},
-                      FlagCase{"Other", "true", true, false},
+    ::testing::Values(FlagCase{"UpperY", "Y", false, true},
+                      FlagCase{"LowerYes", "yes", false, true}, FlagCase{"N", "N", true, false},
+                      FlagCase{"Empty", "", true, false}, FlagCase{"Other", "true", true, false},
                       FlagCase{"DwordTakesDefaultFalse", nullptr, false, false},
                       FlagCase{"DwordTakesDefaultTrue", nullptr, true, true},
                       FlagCase{"AbsentTakesDefault", "-", true, true}),

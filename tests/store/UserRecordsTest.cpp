@@ -276,7 +276,8 @@ TEST(Scramble, AFieldIsExactlyAsDocumented) {
     // Seed 0x5A45, one-bit shift, marker '#': kept byte for byte, as the ZEP runtime reads it.
     EXPECT_EQ(Scrambled("abcde"), "#9- N:\xCAIaWC`\xC8n-`Gv\xC6O[bVY\xC4m+H^0\xC2\"");
     EXPECT_EQ(Scrambled("Secret7890"),
-              "#Ia`WCr`np-`nGv\xE8O[\xCA" "bV\xE4Ym\xC6+H\xCA^0\xA6\"");
+              "#Ia`WCr`np-`nGv\xE8O[\xCA"
+              "bV\xE4Ym\xC6+H\xCA^0\xA6\"");
     EXPECT_EQ(Scrambled(""), "");
     EXPECT_EQ(Scrambled(nullptr), "");
 }
@@ -287,7 +288,8 @@ TEST(Scramble, FiveAndTenCharactersTakeTheirFixedPositions) {
     EXPECT_EQ(five[0], '#');
     const int positions[] = {30, 24, 18, 12, 6};
     for (int i = 0; i < 5; ++i)
-        EXPECT_EQ(static_cast<unsigned char>(five[positions[i]]), static_cast<unsigned char>(('a' + i) << 1));
+        EXPECT_EQ(static_cast<unsigned char>(five[positions[i]]),
+                  static_cast<unsigned char>(('a' + i) << 1));
     for (int p = 1; p < 32; ++p) {
         if (p % 6 == 0 && p <= 30) continue;
         EXPECT_GE(five[p], 32) << p;
@@ -295,20 +297,23 @@ TEST(Scramble, FiveAndTenCharactersTakeTheirFixedPositions) {
     }
     std::string ten = Scrambled("ABCDEFGHIJ");
     for (int i = 0; i < 10; ++i)
-        EXPECT_EQ(static_cast<unsigned char>(ten[30 - 3 * i]), static_cast<unsigned char>(('A' + i) << 1));
+        EXPECT_EQ(static_cast<unsigned char>(ten[30 - 3 * i]),
+                  static_cast<unsigned char>(('A' + i) << 1));
 }
 
 TEST(Scramble, EveryLengthPlacesEveryCharacterOnceAndTellsPasswordsApart) {
     for (int length = 1; length <= 14; ++length) {
         std::string password(static_cast<size_t>(length), 'a');
-        for (int i = 0; i < length; ++i) password[static_cast<size_t>(i)] = static_cast<char>('A' + i);
+        for (int i = 0; i < length; ++i)
+            password[static_cast<size_t>(i)] = static_cast<char>('A' + i);
         std::string field = Scrambled(password.c_str());
         ASSERT_EQ(field.size(), 32u) << length;
         EXPECT_EQ(Scrambled(password.c_str()), field) << "same password, same field";
         int step = 31 / length;
         for (int i = 0; i < length; ++i)
-            EXPECT_EQ(static_cast<unsigned char>(field[static_cast<size_t>(31 - 31 % step - step * i)]),
-                      static_cast<unsigned char>(password[static_cast<size_t>(i)] << 1))
+            EXPECT_EQ(
+                static_cast<unsigned char>(field[static_cast<size_t>(31 - 31 % step - step * i)]),
+                static_cast<unsigned char>(password[static_cast<size_t>(i)] << 1))
                 << "length " << length << " character " << i;
         for (int changed = 0; changed < length; ++changed) {
             std::string other = password;

@@ -30,7 +30,9 @@ protected:
     }
 
     void UseRegistryMode(bool on) { app->m_bRegistryMode = on ? TRUE : FALSE; }
-    std::string UserPath(const std::string& user) const { return std::string(kUsersPath) + "\\" + user; }
+    std::string UserPath(const std::string& user) const {
+        return std::string(kUsersPath) + "\\" + user;
+    }
     std::string Value(const std::string& user, const char* name) const {
         return regtest::ReadString(UserPath(user).c_str(), name);
     }

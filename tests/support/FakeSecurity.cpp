@@ -11,11 +11,17 @@ FakeSecurity& FakeSecurity::Get() {
 
 namespace {
 
-FakeSecurity& F() { return FakeSecurity::Get(); }
+FakeSecurity& F() {
+    return FakeSecurity::Get();
+}
 
-std::string S(const char* text) { return text ? text : "<null>"; }
+std::string S(const char* text) {
+    return text ? text : "<null>";
+}
 
-void Log(const std::string& call) { F().calls.push_back(call); }
+void Log(const std::string& call) {
+    F().calls.push_back(call);
+}
 
 bool CopyOut(const std::string& text, char* buffer, std::int32_t size) {
     if (!buffer || size <= 0 || text.size() >= static_cast<size_t>(size)) return false;
@@ -27,7 +33,9 @@ bool CopyOut(const std::string& text, char* buffer, std::int32_t size) {
 
 extern "C" {
 
-std::int32_t IsWin95(void) { return F().win95; }
+std::int32_t IsWin95(void) {
+    return F().win95;
+}
 
 std::int32_t UserExists(const char* user) {
     Log("UserExists(" + S(user) + ")");
@@ -83,7 +91,9 @@ std::int32_t GrantGroupRights(const char* group, std::int32_t count, const char*
     return 1;
 }
 
-std::int32_t IsAdministrator(void) { return F().administrator; }
+std::int32_t IsAdministrator(void) {
+    return F().administrator;
+}
 
 std::int32_t IsUserInGroup(const char* user, const char* group) {
     Log("IsUserInGroup(" + S(user) + "," + S(group) + ")");
@@ -99,8 +109,7 @@ std::int32_t SetAuthDomain(const char* domain) {
 }
 
 std::int32_t EnumUsersNotInGroup(const char* group, std::uint32_t* resume, char* name,
-                                 std::int32_t nameSize, char* fullName,
-                                 std::int32_t fullNameSize) {
+                                 std::int32_t nameSize, char* fullName, std::int32_t fullNameSize) {
     F().enumError = 0;
     std::uint32_t index = 0;
     for (const auto& [user, details] : F().users) {
@@ -127,13 +136,17 @@ std::int32_t GetUserFullName(const char* user, char* buffer, std::int32_t size) 
     return CopyOut(F().users[user].fullName, buffer, size);
 }
 
-std::int32_t GetEnumError(void) { return F().enumError; }
+std::int32_t GetEnumError(void) {
+    return F().enumError;
+}
 
 std::int32_t InitSecurity(void) {
     ++F().initCalls;
     return 1;
 }
 
-std::int32_t IsDomainController(void) { return F().domainController; }
+std::int32_t IsDomainController(void) {
+    return F().domainController;
+}
 
 }  // extern "C"

@@ -45,7 +45,9 @@ struct FakeSecurity {
                  const std::string& home = "") {
         users[name] = {fullName, home.empty() ? "/home/" + name : home, "", ""};
     }
-    void AddToGroup(const std::string& user, const std::string& group) { groups[group].insert(user); }
+    void AddToGroup(const std::string& user, const std::string& group) {
+        groups[group].insert(user);
+    }
     bool IsMember(const std::string& user, const std::string& group) const {
         auto found = groups.find(group);
         return found != groups.end() && found->second.count(user) > 0;

@@ -5,4 +5,6 @@
 VRNKSEC_VERSION_NOTE(FIXTURE_MAJOR, FIXTURE_MINOR, 0, 0);
 #endif
 
-extern "C" int vrnksec_version_fixture() { return 1; }
+extern "C" int vrnksec_version_fixture() {
+    return 1;
+}

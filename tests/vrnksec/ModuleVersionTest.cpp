@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "seclib/VRNKSec.h"
@@ -13,6 +14,10 @@ struct VersionCase {
     unsigned major, minor;
 };
 
+void PrintTo(const VersionCase& c, std::ostream* os) {
+    *os << c.path;
+}
+
 class ModuleVersionFile : public ::testing::TestWithParam<VersionCase> {};
 
 TEST_P(ModuleVersionFile, ReadsTheVersionNote) {
@@ -24,15 +29,13 @@ TEST_P(ModuleVersionFile, ReadsTheVersionNote) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Fixtures, ModuleVersionFile,
-                         ::testing::Values(VersionCase{FIXTURE_0_9, true, 0, 9},
-                                           VersionCase{FIXTURE_1_8, true, 1, 8},
-                                           VersionCase{FIXTURE_1_9, true, 1, 9},
-                                           VersionCase{FIXTURE_1_10, true, 1, 10},
-                                           VersionCase{FIXTURE_2_0, true, 2, 0},
-                                           VersionCase{FIXTURE_NONE, false, 0, 0},
-                                           VersionCase{"/nonexistent", false, 0, 0},
-                                           VersionCase{"/etc/hostname", false, 0, 0}));
+INSTANTIATE_TEST_SUITE_P(
+    Fixtures, ModuleVersionFile,
+    ::testing::Values(VersionCase{FIXTURE_0_9, true, 0, 9}, VersionCase{FIXTURE_1_8, true, 1, 8},
+                      VersionCase{FIXTURE_1_9, true, 1, 9}, VersionCase{FIXTURE_1_10, true, 1, 10},
+                      VersionCase{FIXTURE_2_0, true, 2, 0}, VersionCase{FIXTURE_NONE, false, 0, 0},
+                      VersionCase{"/nonexistent", false, 0, 0},
+                      VersionCase{"/etc/hostname", false, 0, 0}));
 
 TEST(ModuleVersion, TheLoadedLibraryIsFoundAndSaysOnePointNine) {
     std::string path = vrnksec::LoadedModulePath(reinterpret_cast<const void*>(&IsWin95));

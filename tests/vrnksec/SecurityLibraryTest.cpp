@@ -122,8 +122,8 @@ TEST_P(RefusedNames, AreRefusedBeforeAnythingRuns) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, RefusedNames,
-                         ::testing::Values("", ".", "..", "-rf", "a:b", "a,b", "a/b", "a\\b",
-                                           "a b", "tab\there", "bell\a", "12345",
+                         ::testing::Values("", ".", "..", "-rf", "a:b", "a,b", "a/b", "a\\b", "a b",
+                                           "tab\there", "bell\a", "12345",
                                            "abcdefghijklmnopqrstuvwxyz0123456"));
 
 TEST_F(SecurityLibrary, EnumeratesRegularAccountsOutsideTheGroupWithResume) {
@@ -146,7 +146,7 @@ TEST_F(SecurityLibrary, EnumeratesRegularAccountsOutsideTheGroupWithResume) {
     EXPECT_EQ(GetEnumError(), 0);
     // bob is in by his primary group, dave by membership; daemon and huge are not regular.
     EXPECT_EQ(seen, (std::vector<std::pair<std::string, std::string>>{{"alice", "Alice A"},
-                                                                       {"carol", "Carol C"}}));
+                                                                      {"carol", "Carol C"}}));
     EXPECT_EQ(resumes, (std::vector<std::uint32_t>{1, 3}));
     EXPECT_EQ(IsUserInGroup("bob", "ZEP_USERS"), 1);
     resume = 0;
