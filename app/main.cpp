@@ -1,5 +1,6 @@
 #include "app/CAdminApp.h"
 #include "framework/AfxWinMain.h"
+#include "res/Version.h"
 
 namespace {
 std::unique_ptr<CWinApp> CreateAdminApp() {
@@ -8,5 +9,5 @@ std::unique_ptr<CWinApp> CreateAdminApp() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    return AfxWinMain(argc, argv, &CreateAdminApp);
+    return AfxWinMain(argc, argv, &CreateAdminApp, kVersionString);
 }

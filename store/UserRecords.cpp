@@ -36,6 +36,13 @@ bool Given(LPCSTR text) {
     return text && *text;
 }
 
+// Opens an existing user key, or its environment, for writing; creates nothing.
+bool OpenForWriting(RegKey& key, LPCSTR user, bool environment) {
+    return IsSafeUserName(user) &&
+           key.Open(HKEY_LOCAL_MACHINE, environment ? UserEnvKeyPath(user) : UserKeyPath(user),
+                    KEY_WRITE) == ERROR_SUCCESS;
+}
+
 }  // namespace
 
 bool IsSafeUserName(LPCSTR user) {
@@ -173,35 +180,24 @@ int DeleteUser(LPCSTR user) {
 
 int SetUserValue(LPCSTR user, LPCSTR name, LPCSTR text) {
     RegKey key;
-    if (!IsSafeUserName(user) || !text ||
-        key.Open(HKEY_LOCAL_MACHINE, UserKeyPath(user), KEY_WRITE) != ERROR_SUCCESS)
-        return 0;
-    return WriteString(key, name, text) ? 1 : 0;
+    return text && OpenForWriting(key, user, false) && WriteString(key, name, text) ? 1 : 0;
 }
 
 int DeleteUserValue(LPCSTR user, LPCSTR name) {
     RegKey key;
-    if (!IsSafeUserName(user) ||
-        key.Open(HKEY_LOCAL_MACHINE, UserKeyPath(user), KEY_WRITE) != ERROR_SUCCESS)
-        return 0;
+    if (!OpenForWriting(key, user, false)) return 0;
     RegDeleteValueA(key, name);
     return 1;
 }
 
 int SetUserEnvVar(LPCSTR user, LPCSTR name, LPCSTR value) {
     RegKey key;
-    if (!IsSafeUserName(user) || !value ||
-        key.Open(HKEY_LOCAL_MACHINE, UserEnvKeyPath(user), KEY_WRITE) != ERROR_SUCCESS)
-        return 0;
-    return WriteString(key, name, value) ? 1 : 0;
+    return value && OpenForWriting(key, user, true) && WriteString(key, name, value) ? 1 : 0;
 }
 
 int DeleteUserEnvVar(LPCSTR user, LPCSTR name) {
     RegKey key;
-    if (!IsSafeUserName(user) ||
-        key.Open(HKEY_LOCAL_MACHINE, UserEnvKeyPath(user), KEY_WRITE) != ERROR_SUCCESS)
-        return 0;
-    return RegDeleteValueA(key, name) == ERROR_SUCCESS ? 1 : 0;
+    return OpenForWriting(key, user, true) && RegDeleteValueA(key, name) == ERROR_SUCCESS ? 1 : 0;
 }
 
 int FindTemplateUsers(LPCSTR user, CString& list) {

@@ -43,9 +43,11 @@ void PrintTranscript(const MessageBoxScript& script) {
 
 }  // namespace
 
-int AfxWinMain(int argc, char** argv, std::unique_ptr<CWinApp> (*createApp)()) {
+int AfxWinMain(int argc, char** argv, std::unique_ptr<CWinApp> (*createApp)(),
+               const char* version) {
     QApplication toolkit(argc, argv);
     QApplication::setApplicationName("zepadmin");
+    QApplication::setApplicationVersion(version);
     std::unique_ptr<MessageBoxScript> automation = StartAutomation();
     std::unique_ptr<CWinApp> app = createApp();
     // There is no message loop of its own: the program ends when InitInstance returns.

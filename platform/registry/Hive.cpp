@@ -67,6 +67,14 @@ LONG CreateHiveFile(const std::string& path) {
     return code;
 }
 
+// The first column of a one-row query; whenMissing when there is no row.
+LONG StepForInt(SqlStatement& statement, LONG whenMissing, std::int64_t& value) {
+    int rc = statement.Step();
+    if (rc == SQLITE_ROW) value = statement.Int(0);
+    statement.Reset();
+    return rc == SQLITE_ROW ? ERROR_SUCCESS : rc == SQLITE_DONE ? whenMissing : ERROR_CANTREAD;
+}
+
 bool IsSoundHive(sqlite3* db) {
     SqlStatement check(db, "PRAGMA quick_check");
     if (!check.Valid() || check.Step() != SQLITE_ROW || check.Bytes(0) != "ok") return false;
@@ -177,13 +185,7 @@ LONG Hive::Prepare() {
 LONG Hive::FindChild(std::int64_t parent, std::string_view name, std::int64_t& id) {
     EnsureRead();
     findChild_.Reset().Bind(1, parent).Bind(2, FoldName(name));
-    int rc = findChild_.Step();
-    if (rc == SQLITE_ROW) {
-        id = findChild_.Int(0);
-        findChild_.Reset();
-        return ERROR_SUCCESS;
-    }
-    return rc == SQLITE_DONE ? ERROR_FILE_NOT_FOUND : ERROR_CANTREAD;
+    return StepForInt(findChild_, ERROR_FILE_NOT_FOUND, id);
 }
 
 LONG Hive::FindLiveChild(std::int64_t parent, std::string_view name, std::int64_t& id) {
@@ -217,13 +219,7 @@ LONG Hive::QueryLiveValue(std::int64_t id, std::string_view name, ValueRow& row)
 LONG Hive::Version(std::int64_t id, std::int64_t& version) {
     EnsureRead();
     version_.Reset().Bind(1, id);
-    int rc = version_.Step();
-    if (rc == SQLITE_ROW) {
-        version = version_.Int(0);
-        version_.Reset();
-        return ERROR_SUCCESS;
-    }
-    return rc == SQLITE_DONE ? ERROR_KEY_DELETED : ERROR_CANTREAD;
+    return StepForInt(version_, ERROR_KEY_DELETED, version);
 }
 
 LONG Hive::SubkeyNames(std::int64_t id, std::vector<std::string>& names) {

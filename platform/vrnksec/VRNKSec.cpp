@@ -57,6 +57,21 @@ std::string ConfigValue(const std::string& key) {
     return config.Get(key);
 }
 
+// The account and the group, both found in the root's account system.
+struct Membership {
+    AccountCache* accounts = nullptr;
+    const Account* account = nullptr;
+    const Group* group = nullptr;
+};
+
+bool FindMembership(const std::string& root, const char* user, const char* group, Membership& m) {
+    if (!IsValidAccountName(user) || !IsValidAccountName(group)) return false;
+    m.accounts = Accounts(root);
+    m.account = m.accounts ? m.accounts->FindAccount(user) : nullptr;
+    m.group = m.accounts ? m.accounts->FindGroup(group) : nullptr;
+    return m.account && m.group;
+}
+
 bool IsYes(const std::string& value) {
     return value == "yes" || value == "1" || value == "true";
 }
@@ -147,12 +162,9 @@ std::int32_t CreateGroup(const char* group, const char* comment) {
 
 std::int32_t AddUserToGroup(const char* user, const char* group) {
     std::string root = AccountRoot();
-    if (!IsValidAccountName(user) || !IsValidAccountName(group)) return 0;
-    AccountCache* accounts = Accounts(root);
-    const Account* account = accounts ? accounts->FindAccount(user) : nullptr;
-    const Group* found = accounts ? accounts->FindGroup(group) : nullptr;
-    if (!account || !found) return 0;
-    if (accounts->IsMember(*account, *found)) return 1;
+    Membership m;
+    if (!FindMembership(root, user, group, m)) return 0;
+    if (m.accounts->IsMember(*m.account, *m.group)) return 1;
     std::vector<std::string> modify = Command("usermod", root);
     modify.insert(modify.end(), {"-a", "-G", group, "--", user});
     return CommandRunner::Run(modify) == 0 ? 1 : 0;
@@ -160,14 +172,11 @@ std::int32_t AddUserToGroup(const char* user, const char* group) {
 
 std::int32_t RemoveUserFromGroup(const char* user, const char* group) {
     std::string root = AccountRoot();
-    if (!IsValidAccountName(user) || !IsValidAccountName(group)) return 0;
-    AccountCache* accounts = Accounts(root);
-    const Account* account = accounts ? accounts->FindAccount(user) : nullptr;
-    const Group* found = accounts ? accounts->FindGroup(group) : nullptr;
-    if (!account || !found) return 0;
+    Membership m;
+    if (!FindMembership(root, user, group, m)) return 0;
     // A primary group cannot be left this way.
-    if (account->gid == found->gid) return 0;
-    if (!found->members.count(user)) return 1;
+    if (m.account->gid == m.group->gid) return 0;
+    if (!m.group->members.count(user)) return 1;
     std::vector<std::string> modify = Command("usermod", root);
     modify.insert(modify.end(), {"-r", "-G", group, "--", user});
     return CommandRunner::Run(modify) == 0 ? 1 : 0;
