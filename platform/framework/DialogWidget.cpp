@@ -129,7 +129,8 @@ void DialogWidget::Connect(QWidget* widget, const DialogItem& item) {
                          [owner, id] { owner->SendNotify(id, BN_CLICKED); });
     } else if (auto* list = qobject_cast<QListWidget*>(widget)) {
         if (!(item.style & LBS_NOTIFY)) return;
-        QObject::connect(list, &QListWidget::currentRowChanged, this,
+        // The selection, not the current row: a click moves the current row before it selects.
+        QObject::connect(list, &QListWidget::itemSelectionChanged, this,
                          [owner, id] { owner->SendNotify(id, LBN_SELCHANGE); });
         QObject::connect(list, &QListWidget::itemDoubleClicked, this,
                          [owner, id] { owner->SendNotify(id, LBN_DBLCLK); });

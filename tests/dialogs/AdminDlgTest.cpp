@@ -53,7 +53,9 @@ protected:
     void Select(const QString& text) {
         QList<QListWidgetItem*> found = List()->findItems(text, Qt::MatchExactly);
         ASSERT_EQ(found.size(), 1) << text.toStdString();
-        List()->setCurrentItem(found.front());
+        // A real click: the list moves its current row before it selects.
+        QTest::mouseClick(List()->viewport(), Qt::LeftButton, {},
+                          List()->visualItemRect(found.front()).center());
     }
     bool ButtonsEnabled() { return Button(IDC_EDIT)->isEnabled() && Button(IDC_DEL)->isEnabled(); }
     bool ButtonsDisabled() {
