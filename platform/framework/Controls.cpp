@@ -130,7 +130,15 @@ int CListBox::DeleteString(UINT index) {
     auto* list = As<QListWidget>(widget_);
     if (!list || static_cast<int>(index) >= list->count()) return LB_ERR;
     QSignalBlocker quiet(list);
-    delete list->takeItem(static_cast<int>(index));
+    const bool wasSelected = list->item(static_cast<int>(index))->isSelected();
+    QListWidgetItem* item = list->takeItem(static_cast<int>(index));
+    // The platform leaves nothing selected after removing the selected entry; Qt would
+    // move the selection to a neighbour.
+    if (wasSelected) {
+        list->setCurrentItem(nullptr);
+        list->clearSelection();
+    }
+    delete item;
     return list->count();
 }
 

@@ -130,15 +130,17 @@ TEST_F(MainWindow, SelectingAnEntryTurnsEditAndDeleteOn) {
 }
 
 TEST_F(MainWindow, AConfirmedDeleteRemovesRecordAndMembership) {
-    Member("jdoe");
     Member("asmith");
+    Member("jdoe");
+    Member("kim");
     Open();
     Select("jdoe");
     boxes.Answer(IDOK);
     Button(IDC_DEL)->click();
     EXPECT_EQ(Box(0), "Are you sure you want to delete user jdoe?|" +
                           std::to_string(MB_OKCANCEL | MB_ICONQUESTION));
-    EXPECT_EQ(Entries(), std::vector<std::string>{"asmith"});
+    EXPECT_EQ(Entries(), (std::vector<std::string>{"asmith", "kim"}));
+    EXPECT_EQ(dialog->m_listUsers.GetCurSel(), LB_ERR) << "nothing is selected afterwards";
     EXPECT_FALSE(KeyExists(UserPath("jdoe").c_str()));
     EXPECT_FALSE(fake.IsMember("jdoe", "ZEP_USERS"));
     EXPECT_TRUE(ButtonsDisabled());
