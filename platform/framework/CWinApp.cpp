@@ -61,7 +61,9 @@ void CWinApp::OnHelp() {
     const ResourceTable* resources = AfxGetResources();
     if (!resources || resources->helpPages.empty()) return;
     if (!help_->window) {
-        auto* browser = new QTextBrowser();
+        // A window of the modal dialog's own, so that the dialog's modality does not block it.
+        auto* browser = new QTextBrowser(QApplication::activeModalWidget());
+        browser->setWindowFlag(Qt::Window);
         browser->setAttribute(Qt::WA_DeleteOnClose);
         browser->setObjectName("help");
         browser->setWindowTitle(QString::fromLocal8Bit(resources->helpPages.front().name));
