@@ -75,6 +75,15 @@ LONG StepForInt(SqlStatement& statement, LONG whenMissing, std::int64_t& value) 
     return rc == SQLITE_ROW ? ERROR_SUCCESS : rc == SQLITE_DONE ? whenMissing : ERROR_CANTREAD;
 }
 
+// A query of a key joined to what is looked for in it: no row means the key is
+// gone, a row with a null first column that the key has no such child or value.
+LONG StepLive(SqlStatement& statement) {
+    int rc = statement.Step();
+    if (rc == SQLITE_DONE) return ERROR_KEY_DELETED;
+    if (rc != SQLITE_ROW) return ERROR_CANTREAD;
+    return statement.IsNull(0) ? ERROR_FILE_NOT_FOUND : ERROR_SUCCESS;
+}
+
 bool IsSoundHive(sqlite3* db) {
     SqlStatement check(db, "PRAGMA quick_check");
     if (!check.Valid() || check.Step() != SQLITE_ROW || check.Bytes(0) != "ok") return false;
@@ -191,11 +200,7 @@ LONG Hive::FindChild(std::int64_t parent, std::string_view name, std::int64_t& i
 LONG Hive::FindLiveChild(std::int64_t parent, std::string_view name, std::int64_t& id) {
     EnsureRead();
     findLiveChild_.Reset().Bind(1, parent).Bind(2, FoldName(name));
-    int rc = findLiveChild_.Step();
-    LONG code = rc == SQLITE_DONE          ? ERROR_KEY_DELETED
-                : rc != SQLITE_ROW         ? ERROR_CANTREAD
-                : findLiveChild_.IsNull(0) ? ERROR_FILE_NOT_FOUND
-                                           : ERROR_SUCCESS;
+    LONG code = StepLive(findLiveChild_);
     if (code == ERROR_SUCCESS) id = findLiveChild_.Int(0);
     findLiveChild_.Reset();
     return code;
@@ -204,11 +209,7 @@ LONG Hive::FindLiveChild(std::int64_t parent, std::string_view name, std::int64_
 LONG Hive::QueryLiveValue(std::int64_t id, std::string_view name, ValueRow& row) {
     EnsureRead();
     queryLiveValue_.Reset().Bind(1, id).Bind(2, FoldName(name));
-    int rc = queryLiveValue_.Step();
-    LONG code = rc == SQLITE_DONE           ? ERROR_KEY_DELETED
-                : rc != SQLITE_ROW          ? ERROR_CANTREAD
-                : queryLiveValue_.IsNull(0) ? ERROR_FILE_NOT_FOUND
-                                            : ERROR_SUCCESS;
+    LONG code = StepLive(queryLiveValue_);
     if (code == ERROR_SUCCESS)
         row = {queryLiveValue_.Bytes(1), static_cast<DWORD>(queryLiveValue_.Int(2)),
                queryLiveValue_.Bytes(3)};
