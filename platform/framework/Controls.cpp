@@ -111,11 +111,15 @@ int CListBox::AddString(LPCSTR text) {
     int at = list->count();
     if (list->property("lbsSort").toBool()) {
         // Case-blind order; an equal entry goes after those already there.
-        int low = 0, high = list->count();
-        const QByteArray key = QByteArray(text ? text : "");
+        const char* key = text ? text : "";
+        auto before = [&](int row) {
+            return strcasecmp(list->item(row)->text().toLocal8Bit().constData(), key) <= 0;
+        };
+        // Entries mostly come in order: try the end first.
+        int low = at > 0 && before(at - 1) ? at : 0, high = at;
         while (low < high) {
             int mid = (low + high) / 2;
-            if (strcasecmp(list->item(mid)->text().toLocal8Bit().constData(), key.constData()) <= 0)
+            if (before(mid))
                 low = mid + 1;
             else
                 high = mid;

@@ -224,6 +224,25 @@ TEST_F(MainWindow, EscapeCancels) {
     EXPECT_EQ(dialog->ModalResult(), IDCANCEL);
 }
 
+TEST_F(MainWindow, TheCancelAndOkButtonsClose) {
+    Open();
+    Button(IDCANCEL)->click();
+    EXPECT_EQ(dialog->ModalResult(), IDCANCEL);
+    Open();
+    Button(IDOK)->click();
+    EXPECT_TRUE(dialog->IsModalEnded());
+    EXPECT_EQ(dialog->ModalResult(), IDOK);
+}
+
+TEST_F(MainWindow, TheListSortsWithoutRegardToCase) {
+    for (const char* user : {"bob", "Alice", "carol", "ALAN", "dave"}) Member(user);
+    Open();
+    dialog->m_listUsers.AddString("Bea");
+    dialog->m_listUsers.AddString("zed");
+    EXPECT_EQ(Entries(),
+              (std::vector<std::string>{"ALAN", "Alice", "Bea", "bob", "carol", "dave", "zed"}));
+}
+
 TEST_F(MainWindow, TheWindowMenuEndsWithAboutWhichOpensTheAboutBox) {
     Open();
     const auto& items = dialog->GetSystemMenu(FALSE)->Items();
