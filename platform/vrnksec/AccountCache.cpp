@@ -4,6 +4,7 @@
 #include <pwd.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -15,6 +16,16 @@
 
 namespace vrnksec {
 namespace {
+
+// How often a burst of queries looks at the watch: a read of it is a system call,
+// the coarse clock is not.
+constexpr long long kCheckIntervalMs = 2;
+
+long long NowMs() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+    return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
 
 std::vector<std::string> SplitFields(const std::string& line, char separator) {
     std::vector<std::string> fields;
@@ -128,8 +139,12 @@ bool AccountCache::MayHaveChanged() {
 }
 
 bool AccountCache::Refresh(const std::string& root) {
-    if (loaded_ && root == root_ && watch_ >= 0 && root == watchedRoot_ && !MayHaveChanged())
-        return true;
+    if (loaded_ && root == root_ && watch_ >= 0 && root == watchedRoot_) {
+        long long now = NowMs();
+        if (now - lastCheckMs_ < kCheckIntervalMs) return true;
+        lastCheckMs_ = now;
+        if (!MayHaveChanged()) return true;
+    }
     if (root != watchedRoot_ || watch_ < 0) Watch(root);
     FileId passwd, group, defs;
     if (!Identify(InRoot(root, "etc/passwd"), passwd) ||

@@ -28,8 +28,11 @@ struct Group {
 // when the files change.
 class AccountCache {
 public:
-    // Refreshes when needed; false when the account system cannot be read.
+    // Refreshes when needed; false when the account system cannot be read. A change
+    // made outside this library shows within a few milliseconds.
     bool Refresh(const std::string& root);
+    // Reads everything again at the next query; for changes this library made.
+    void Invalidate() { loaded_ = false; }
 
     const Account* FindAccount(const std::string& name) const;
     const Group* FindGroup(const std::string& name) const;
@@ -62,6 +65,7 @@ private:
     FileId passwdId_, groupId_, defsId_;
     bool loaded_ = false;
     int watch_ = -1;
+    long long lastCheckMs_ = 0;
     std::string watchedRoot_;
     std::vector<Account> accounts_;
     std::unordered_map<std::string, size_t> byName_;

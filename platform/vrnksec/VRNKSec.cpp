@@ -30,6 +30,13 @@ AccountCache* Accounts(const std::string& root) {
     return cache.Refresh(root) ? &cache : nullptr;
 }
 
+// Runs a tool that changes the account system; what the cache holds is then old.
+int RunTool(const std::vector<std::string>& argv, const std::string& input = {}) {
+    int status = CommandRunner::Run(argv, input);
+    AccountCache::Instance().Invalidate();
+    return status;
+}
+
 // The options that point a shadow-utils tool at the account root.
 std::vector<std::string> Command(const std::string& tool, const std::string& root) {
     std::vector<std::string> argv = {ToolPath(tool)};
@@ -136,16 +143,16 @@ std::int32_t AddNtUser(const char* user, const char* password, const char* descr
     if (homeDir && *homeDir) add.insert(add.end(), {"-d", homeDir});
     if (description && *description) add.insert(add.end(), {"-c", description});
     add.insert(add.end(), {"--", user});
-    if (CommandRunner::Run(add) != 0) return 0;
+    if (RunTool(add) != 0) return 0;
     // Without a password the account stays locked, as useradd leaves it.
     if (hash.empty()) return 1;
     std::vector<std::string> setPassword = {ToolPath("chpasswd"), "-e"};
     if (!IsMachineRoot(root)) setPassword.insert(setPassword.end(), {"--root", root});
-    if (CommandRunner::Run(setPassword, std::string(user) + ":" + hash + "\n") == 0) return 1;
+    if (RunTool(setPassword, std::string(user) + ":" + hash + "\n") == 0) return 1;
     // Leave nothing half-made behind.
     std::vector<std::string> remove = Command("userdel", root);
     remove.insert(remove.end(), {"--", user});
-    CommandRunner::Run(remove);
+    RunTool(remove);
     return 0;
 }
 
@@ -154,7 +161,7 @@ std::int32_t CreateGroup(const char* group, const char* comment) {
     if (!IsValidAccountName(group) || GroupExists(group)) return 0;
     std::vector<std::string> add = Command("groupadd", root);
     add.insert(add.end(), {"--", group});
-    if (CommandRunner::Run(add) != 0) return 0;
+    if (RunTool(add) != 0) return 0;
     // Groups carry no comment on this platform; the library keeps it.
     if (comment && *comment) UpdateState(std::string("comment.") + group, comment);
     return 1;
@@ -167,7 +174,7 @@ std::int32_t AddUserToGroup(const char* user, const char* group) {
     if (m.accounts->IsMember(*m.account, *m.group)) return 1;
     std::vector<std::string> modify = Command("usermod", root);
     modify.insert(modify.end(), {"-a", "-G", group, "--", user});
-    return CommandRunner::Run(modify) == 0 ? 1 : 0;
+    return RunTool(modify) == 0 ? 1 : 0;
 }
 
 std::int32_t RemoveUserFromGroup(const char* user, const char* group) {
@@ -179,7 +186,7 @@ std::int32_t RemoveUserFromGroup(const char* user, const char* group) {
     if (!m.group->members.count(user)) return 1;
     std::vector<std::string> modify = Command("usermod", root);
     modify.insert(modify.end(), {"-r", "-G", group, "--", user});
-    return CommandRunner::Run(modify) == 0 ? 1 : 0;
+    return RunTool(modify) == 0 ? 1 : 0;
 }
 
 std::int32_t IsUserInGroup(const char* user, const char* group) {

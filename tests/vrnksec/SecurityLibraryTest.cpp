@@ -158,8 +158,11 @@ TEST_F(SecurityLibrary, EnumeratesRegularAccountsOutsideTheGroupWithResume) {
 TEST_F(SecurityLibrary, ChangedFilesAreReadAgainAndUnreadableOnesGiveMinusOne) {
     EXPECT_EQ(UserExists("zed"), 0);
     root.Append("etc/passwd", "zed:x:1010:1010::/home/zed:/bin/sh\n");
+    // A change made elsewhere shows within a few milliseconds.
+    usleep(20 * 1000);
     EXPECT_EQ(UserExists("zed"), 1);
     std::filesystem::remove(root.Path("etc/group"));
+    usleep(20 * 1000);
     EXPECT_EQ(IsUserInGroup("zed", "ZEP_USERS"), -1);
     std::uint32_t resume = 0;
     char name[200], full[200];
