@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QListWidget>
 #include <QWidget>
 #include <algorithm>
 #include <memory>
@@ -81,6 +82,26 @@ TEST_F(Startup, AConfiguredMachineGoesStraightToTheMainWindow) {
     EXPECT_EQ(fake.rights["ZEP_USERS"], std::vector<std::string>{"SeInteractiveLogonRight"});
     EXPECT_EQ(fake.initCalls, 1);
     EXPECT_EQ(app->m_pMainWnd, nullptr);
+}
+
+TEST_F(Startup, MessagesWhileTheMainWindowIsOpenAreOwnedByIt) {
+    Configure();
+    fake.AddUser("jdoe");
+    fake.AddToGroup("jdoe", "ZEP_USERS");
+    ASSERT_TRUE(CreateKey((std::string(kUsersPath) + "\\jdoe").c_str()));
+    CDialog::SetOpenHook([this](CDialog& dialog) {
+        opened.push_back(dialog.TemplateId());
+        auto* list = dialog.Widget()->findChild<QListWidget*>("id_1003");
+        list->setCurrentRow(0);
+        dialog.SendNotify(1005, BN_CLICKED);  // DEL
+        dialog.EndDialog(IDCANCEL);
+    });
+    boxes.Answer(IDCANCEL);
+    Start();
+    ASSERT_EQ(boxes.Calls().size(), 1u);
+    EXPECT_EQ(boxes.Calls()[0].text, "Are you sure you want to delete user jdoe?");
+    EXPECT_EQ(boxes.Calls()[0].caption, "ZEP Administrator");
+    EXPECT_TRUE(boxes.Calls()[0].owned);
 }
 
 TEST_F(Startup, AMissingEnvironmentKeyIsReportedAndStartUpGoesOn) {
