@@ -58,13 +58,10 @@ LONG CreateHiveFile(const std::string& path) {
     bool built = sqlite3_open_v2(tmp.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK &&
                  Exec(db, kSchema);
     sqlite3_close(db);
-    LONG code = ERROR_SUCCESS;
-    if (!built)
-        code = ERROR_CANTWRITE;
-    else if (link(tmp.c_str(), path.c_str()) != 0 && errno != EEXIST)
-        code = ERROR_CANTWRITE;
+    // Another process that made the hive first wins; its hive is then the one opened.
+    bool placed = built && (link(tmp.c_str(), path.c_str()) == 0 || errno == EEXIST);
     unlink(tmp.c_str());
-    return code;
+    return placed ? ERROR_SUCCESS : ERROR_CANTWRITE;
 }
 
 // The first column of a one-row query; whenMissing when there is no row.
