@@ -2,28 +2,27 @@
 
 #include "dialogs/CAdminDlg.h"
 #include "framework/CWnd.h"
+#include "res/Version.h"
 #include "res/resource.h"
 #include "seclib/VRNKSec.h"
 #include "store/DisplayName.h"
 #include "store/RegKey.h"
+#include "store/RegValue.h"
 #include "store/RegistryPaths.h"
 #include "store/Settings.h"
 #include "vrnksec/ModuleVersion.h"
 
 namespace {
 
-constexpr const char* kCaption = "ZEP Administrator";
 constexpr unsigned kMinimumMajor = 1;
 constexpr unsigned kMinimumMinor = 9;
 const char* const kGroupRights[] = {"SeInteractiveLogonRight", nullptr};
 
 // The value's first byte forces registry-password mode when it is 'Y' or 'y'.
 bool RegistryPasswordForced(HKEY environment) {
-    char buffer[256];
-    DWORD size = 255;
-    return RegQueryValueExA(environment, "ZEPNTREGPASSWORD", nullptr, nullptr,
-                            reinterpret_cast<LPBYTE>(buffer), &size) == ERROR_SUCCESS &&
-           size >= 1 && (buffer[0] == 'y' || buffer[0] == 'Y');
+    CString value;
+    return ReadStringValue(environment, "ZEPNTREGPASSWORD", value) &&
+           (value.GetString()[0] == 'y' || value.GetString()[0] == 'Y');
 }
 
 }  // namespace
@@ -46,7 +45,7 @@ CAdminApp::CAdminApp() : CWinApp(nullptr) {
 
 int CAdminApp::DoMessageBox(LPCSTR prompt, UINT type, UINT) {
     HWND owner = m_pMainWnd ? m_pMainWnd->GetSafeHwnd() : nullptr;
-    return MessageBoxA(owner, prompt, kCaption, type);
+    return MessageBoxA(owner, prompt, kProductName, type);
 }
 
 BOOL CAdminApp::InitInstance() {
@@ -78,9 +77,9 @@ BOOL CAdminApp::CheckSecurityLibraryVersion() {
     if (version.major > kMinimumMajor ||
         (version.major == kMinimumMajor && version.minor >= kMinimumMinor))
         return TRUE;
-    CString format, text;
-    format.LoadString(IDS_WRONG_VERSION);
-    text.Format(format, version.major, version.minor, kMinimumMajor, kMinimumMinor, path.c_str());
+    CString text;
+    text.Format(IDS_WRONG_VERSION, version.major, version.minor, kMinimumMajor, kMinimumMinor,
+                path.c_str());
     AfxMessageBox(text, MB_TASKMODAL | MB_ICONHAND);
     return FALSE;
 }
@@ -92,9 +91,8 @@ BOOL CAdminApp::ApplyAuthenticationDomain() {
         SetAuthDomain(domain);
         return TRUE;
     }
-    CString format, text;
-    format.LoadString(IDS_DOMAIN_CONTROLLER);
-    text.Format(format, domain);
+    CString text;
+    text.Format(IDS_DOMAIN_CONTROLLER, domain);
     if (AfxMessageBox(text, MB_YESNO | MB_ICONEXCLAMATION) != IDYES) return FALSE;
     DeleteSetting("Domain");
     return TRUE;
@@ -119,9 +117,8 @@ int CAdminApp::ConfigureRegistry() {
 
 BOOL CAdminApp::EnsureGroup() {
     if (!GroupExists(kZepGroup)) {
-        CString format, text, comment;
-        format.LoadString(IDS_CREATE_GROUP);
-        text.Format(format, kZepGroup);
+        CString text, comment;
+        text.Format(IDS_CREATE_GROUP, kZepGroup);
         if (AfxMessageBox(text, MB_TASKMODAL | MB_OKCANCEL | MB_ICONQUESTION) != IDOK) return FALSE;
         comment.LoadString(IDS_GROUP_COMMENT);
         if (!CreateGroup(kZepGroup, comment)) {

@@ -9,15 +9,11 @@
 #include <fstream>
 
 #include "registry/WinReg.h"
+#include "store/RegValue.h"
 
 namespace {
 
 const char* const kUsersPath = "Software\\Quillmar\\ZEP\\2.0\\USERS";
-
-void SetString(HKEY key, const char* name, const std::string& text) {
-    RegSetValueExA(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
-                   static_cast<DWORD>(text.size() + 1));
-}
 
 void WriteAccounts(const std::string& root) {
     std::filesystem::create_directories(root + "/etc");
@@ -44,9 +40,9 @@ void WriteRecords() {
                         nullptr, &environment, nullptr);
         RegCloseKey(environment);
         RegOpenKeyExA(users, UserName(i).c_str(), 0, KEY_WRITE, &user);
-        SetString(user, "HOMEDIR", "/home/" + UserName(i));
-        SetString(user, "FULLNAME", "User " + std::to_string(i));
-        if (i % 10 == 1) SetString(user, "ENVSAMEAS", UserName(0));
+        WriteStringValue(user, "HOMEDIR", ("/home/" + UserName(i)).c_str());
+        WriteStringValue(user, "FULLNAME", ("User " + std::to_string(i)).c_str());
+        if (i % 10 == 1) WriteStringValue(user, "ENVSAMEAS", UserName(0).c_str());
         RegCloseKey(user);
     }
     HKEY environment = nullptr;

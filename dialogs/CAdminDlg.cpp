@@ -7,6 +7,7 @@
 #include "store/ConsistencyCheck.h"
 #include "store/DisplayName.h"
 #include "store/RegKey.h"
+#include "store/RegValue.h"
 #include "store/RegistryPaths.h"
 #include "store/UserRecords.h"
 
@@ -14,20 +15,18 @@ namespace {
 
 constexpr DWORD kNameBufferSize = 256;
 
-// The full name as the mode keeps it; empty when it cannot be had.
-bool FullNameOf(HKEY users, const char* user, char (&fullName)[kNameBufferSize]) {
-    fullName[0] = '\0';
-    if (!IsRegistryMode()) return GetUserFullName(user, fullName, 255) != 0;
-    RegKey record;
-    DWORD size = 255;
-    if (record.Open(users, user, KEY_READ) != ERROR_SUCCESS ||
-        RegQueryValueExA(record, "FULLNAME", nullptr, nullptr, reinterpret_cast<LPBYTE>(fullName),
-                         &size) != ERROR_SUCCESS) {
-        fullName[0] = '\0';
-        return false;
+// The full name as the mode keeps it; false, and empty, when it cannot be had.
+bool FullNameOf(HKEY users, const char* user, CString& fullName) {
+    fullName.Empty();
+    if (!IsRegistryMode()) {
+        char buffer[kNameBufferSize];
+        if (!GetUserFullName(user, buffer, 255)) return false;
+        fullName = buffer;
+        return true;
     }
-    fullName[size] = '\0';
-    return true;
+    RegKey record;
+    return record.Open(users, user, KEY_READ) == ERROR_SUCCESS &&
+           ReadStringValue(record, "FULLNAME", fullName);
 }
 
 }  // namespace
@@ -76,9 +75,9 @@ void CAdminDlg::FillUserList() {
         if (RegEnumKeyExA(users, index, user, &length, nullptr, nullptr, nullptr, nullptr) !=
             ERROR_SUCCESS)
             break;
-        char fullName[kNameBufferSize];
-        CString display;
-        if (FullNameOf(users, user, fullName)) display.Format("%s (%s)", user, fullName);
+        CString fullName, display;
+        if (FullNameOf(users, user, fullName))
+            display.Format("%s (%s)", user, fullName.GetString());
         FormatDisplayName(display, user, fullName);
         m_mapDisplay.SetAt(display, user);
         m_listUsers.AddString(display);
@@ -103,9 +102,8 @@ void CAdminDlg::OnDelete() {
     int index = LB_ERR;
     CString user;
     if (!SelectedUser(index, user)) return;
-    CString format, text;
-    format.LoadString(IDS_CONFIRM_DELETE);
-    text.Format(format, user.GetString());
+    CString text;
+    text.Format(IDS_CONFIRM_DELETE, user.GetString());
     if (AfxMessageBox(text, MB_OKCANCEL | MB_ICONQUESTION) != IDOK) return;
     CString templateUsers;
     if (FindTemplateUsers(user, templateUsers) > 0) {

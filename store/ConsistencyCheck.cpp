@@ -24,9 +24,8 @@ Verdict Examine(const char* name) {
 }
 
 bool AskToDelete(UINT question, const char* name) {
-    CString format, text;
-    format.LoadString(question);
-    text.Format(format, name);
+    CString text;
+    text.Format(question, name);
     return AfxMessageBox(text, MB_YESNO | MB_ICONEXCLAMATION) == IDYES;
 }
 

@@ -8,29 +8,13 @@
 #include "res/resource.h"
 #include "seclib/VRNKSec.h"
 #include "store/RegKey.h"
+#include "store/RegValue.h"
 #include "store/RegistryPaths.h"
 
 namespace {
 
 constexpr DWORD kValueBufferSize = 255;
 constexpr int kFieldWidth = 32;
-
-bool WriteString(HKEY key, LPCSTR name, LPCSTR text) {
-    return RegSetValueExA(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text),
-                          static_cast<DWORD>(std::strlen(text) + 1)) == ERROR_SUCCESS;
-}
-
-// A string value that fits 255 bytes with its NUL; anything else reads as absent.
-bool ReadString(HKEY key, LPCSTR name, CString& text) {
-    char buffer[kValueBufferSize + 1];
-    DWORD size = kValueBufferSize;
-    if (RegQueryValueExA(key, name, nullptr, nullptr, reinterpret_cast<LPBYTE>(buffer), &size) !=
-        ERROR_SUCCESS)
-        return false;
-    buffer[size] = '\0';
-    text = buffer;
-    return true;
-}
 
 bool Given(LPCSTR text) {
     return text && *text;
@@ -88,12 +72,12 @@ int ReadUserDetails(LPCSTR user, CString& homeDir, CString& fullName, CString& d
     if (!IsSafeUserName(user)) return 0;
     RegKey key;
     if (key.Open(HKEY_LOCAL_MACHINE, UserKeyPath(user), KEY_READ) != ERROR_SUCCESS) return 0;
-    if (!ReadString(key, "FULLNAME", fullName)) fullName.Empty();
-    if (!ReadString(key, "DESCRIPTION", description)) description.Empty();
+    if (!ReadStringValue(key, "FULLNAME", fullName)) fullName.Empty();
+    if (!ReadStringValue(key, "DESCRIPTION", description)) description.Empty();
     if (IsRegistryMode()) {
         RegKey environment;
         if (environment.Open(key, "Environment", KEY_READ) == ERROR_SUCCESS &&
-            !ReadString(key, "HOMEDIR", homeDir))
+            !ReadStringValue(key, "HOMEDIR", homeDir))
             homeDir.Empty();
         return 1;
     }
@@ -137,18 +121,19 @@ int StoreUserRecord(LPCSTR user, LPCSTR homeDir, LPCSTR password, LPCSTR fullNam
     if (key.Create(HKEY_LOCAL_MACHINE, path, KEY_WRITE) != ERROR_SUCCESS) return 0;
     // Every write counts: one that failed is never hidden by a later success.
     bool stored = true;
-    if (Given(fullName)) stored = WriteString(key, "FULLNAME", fullName) && stored;
+    if (Given(fullName)) stored = WriteStringValue(key, "FULLNAME", fullName) && stored;
     if (registryMode) {
         if (password) {
             char field[kFieldWidth + 1];
             ScramblePassword(password, field, kFieldWidth);
-            stored = WriteString(key, "VRNKPW", field) && stored;
+            stored = WriteStringValue(key, "VRNKPW", field) && stored;
         }
-        if (Given(description)) stored = WriteString(key, "DESCRIPTION", description) && stored;
+        if (Given(description))
+            stored = WriteStringValue(key, "DESCRIPTION", description) && stored;
     }
     RegKey environment;
     if (environment.Create(key, "Environment", KEY_WRITE) == ERROR_SUCCESS) {
-        if (!home.IsEmpty()) stored = WriteString(key, "HOMEDIR", home) && stored;
+        if (!home.IsEmpty()) stored = WriteStringValue(key, "HOMEDIR", home) && stored;
     } else {
         stored = false;
     }
@@ -180,7 +165,7 @@ int DeleteUser(LPCSTR user) {
 
 int SetUserValue(LPCSTR user, LPCSTR name, LPCSTR text) {
     RegKey key;
-    return text && OpenForWriting(key, user, false) && WriteString(key, name, text) ? 1 : 0;
+    return text && OpenForWriting(key, user, false) && WriteStringValue(key, name, text) ? 1 : 0;
 }
 
 int DeleteUserValue(LPCSTR user, LPCSTR name) {
@@ -192,7 +177,7 @@ int DeleteUserValue(LPCSTR user, LPCSTR name) {
 
 int SetUserEnvVar(LPCSTR user, LPCSTR name, LPCSTR value) {
     RegKey key;
-    return value && OpenForWriting(key, user, true) && WriteString(key, name, value) ? 1 : 0;
+    return value && OpenForWriting(key, user, true) && WriteStringValue(key, name, value) ? 1 : 0;
 }
 
 int DeleteUserEnvVar(LPCSTR user, LPCSTR name) {
@@ -215,7 +200,7 @@ int FindTemplateUsers(LPCSTR user, CString& list) {
         RegKey record;
         if (record.Open(users, name, KEY_READ) != ERROR_SUCCESS) continue;
         CString sameAs;
-        if (ReadString(record, "ENVSAMEAS", sameAs) && strcasecmp(sameAs, user) == 0) {
+        if (ReadStringValue(record, "ENVSAMEAS", sameAs) && strcasecmp(sameAs, user) == 0) {
             if (count++ > 0) list += ",";
             list += name;
         }

@@ -69,7 +69,6 @@ private:
     bool inExchange_ = false;
     bool ended_ = false;
     int result_ = IDCANCEL;
-    bool alive_ = true;
     std::shared_ptr<bool> token_ = std::make_shared<bool>(true);
 };
 

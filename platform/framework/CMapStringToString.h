@@ -12,7 +12,6 @@ public:
     void SetAt(const char* key, const char* value) { map_[key] = value; }
     BOOL Lookup(const char* key, CString& value) const;
     void RemoveAll() { map_.clear(); }
-    int GetCount() const { return static_cast<int>(map_.size()); }
 
 private:
     std::unordered_map<std::string, std::string> map_;

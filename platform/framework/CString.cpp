@@ -1,18 +1,24 @@
 #include "framework/CString.h"
 
-#include <strings.h>
-
 #include <cstdio>
 
 #include "framework/Resources.h"
 
-int CString::CompareNoCase(const char* other) const {
-    return strcasecmp(text_.c_str(), other ? other : "");
-}
-
 void CString::Format(const char* format, ...) {
     va_list args;
     va_start(args, format);
+    FormatV(format, args);
+    va_end(args);
+}
+
+void CString::Format(UINT formatId, ...) {
+    const char* format = AfxFindString(formatId);
+    if (!format) {
+        text_.clear();
+        return;
+    }
+    va_list args;
+    va_start(args, formatId);
     FormatV(format, args);
     va_end(args);
 }

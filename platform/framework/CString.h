@@ -30,9 +30,9 @@ public:
     }
     bool operator==(const CString& other) const { return text_ == other.text_; }
     bool operator==(const char* other) const { return text_ == (other ? other : ""); }
-    int CompareNoCase(const char* other) const;
-
     void Format(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    // Formats with a string-table entry as the format; empty when there is none.
+    void Format(UINT formatId, ...);
     void FormatV(const char* format, va_list args);
     // Loads a string-table entry; false and empty when there is none.
     BOOL LoadString(UINT id);

@@ -84,11 +84,6 @@ void CButton::SetCheck(int check) {
     }
 }
 
-void CEdit::SetLimitText(UINT max) {
-    if (auto* edit = As<QLineEdit>(widget_))
-        edit->setMaxLength(max ? static_cast<int>(max) : 32767);
-}
-
 BOOL CEdit::SetReadOnly(BOOL readOnly) {
     auto* edit = As<QLineEdit>(widget_);
     if (!edit) return FALSE;
@@ -178,15 +173,6 @@ int CListBox::GetText(int index, CString& text) const {
     return text.GetLength();
 }
 
-int CListBox::FindStringExact(int startAfter, LPCSTR text) const {
-    auto* list = As<QListWidget>(widget_);
-    if (!list) return LB_ERR;
-    for (int i = startAfter + 1; i < list->count(); ++i)
-        if (strcasecmp(list->item(i)->text().toLocal8Bit().constData(), text ? text : "") == 0)
-            return i;
-    return LB_ERR;
-}
-
 void CComboBox::ResetContent() {
     if (auto* combo = As<QComboBox>(widget_)) {
         QSignalBlocker quiet(combo);
@@ -223,11 +209,6 @@ int CComboBox::SetCurSel(int index) {
 void CComboBox::GetLBText(int index, CString& text) const {
     auto* combo = As<QComboBox>(widget_);
     text = combo ? ToLocal(combo->itemText(index)) : CString();
-}
-
-void CComboBox::LimitText(int max) {
-    if (auto* combo = As<QComboBox>(widget_); combo && combo->lineEdit())
-        combo->lineEdit()->setMaxLength(max);
 }
 
 void DDX_Control(CDataExchange* pDX, int id, CWnd& control) {

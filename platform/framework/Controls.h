@@ -13,7 +13,6 @@ class CStatic : public CWnd {};
 
 class CEdit : public CWnd {
 public:
-    void SetLimitText(UINT max);
     BOOL SetReadOnly(BOOL readOnly = TRUE);
 };
 
@@ -27,7 +26,6 @@ public:
     int GetCurSel() const;
     int SetCurSel(int index);
     int GetText(int index, CString& text) const;
-    int FindStringExact(int startAfter, LPCSTR text) const;
 };
 
 class CComboBox : public CWnd {
@@ -38,7 +36,6 @@ public:
     int GetCurSel() const;
     int SetCurSel(int index);
     void GetLBText(int index, CString& text) const;
-    void LimitText(int max);
 };
 
 constexpr int LB_ERR = -1;

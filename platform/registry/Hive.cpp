@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 
 #include "registry/WinReg.h"
 
@@ -150,12 +151,9 @@ void Hive::EndRead() {
 }
 
 Hive::~Hive() {
-    // Statements must be finalized before the connection closes.
-    findChild_ = {}, findLiveChild_ = {}, queryLiveValue_ = {}, version_ = {}, subkeys_ = {},
-    values_ = {}, insertKey_ = {}, upsertValue_ = {}, deleteValue_ = {}, hasSubkeys_ = {};
-    deleteValues_ = {}, deleteKey_ = {}, parentOf_ = {}, bump_ = {};
     EndRead();
-    sqlite3_close(db_);
+    // Closes once the statement members, destroyed after this body, are finalized.
+    sqlite3_close_v2(db_);
 }
 
 LONG Hive::Prepare() {
@@ -262,103 +260,75 @@ LONG Hive::Bump(std::int64_t id) {
     return bump_.Reset().Bind(1, id).Step() == SQLITE_DONE ? ERROR_SUCCESS : ERROR_CANTWRITE;
 }
 
-LONG Hive::CreatePath(std::int64_t parent, const std::vector<std::string>& parts, std::int64_t& id,
-                      bool& created) {
+LONG Hive::Write(const std::function<LONG()>& change) {
     if (LONG code = Begin(); code != ERROR_SUCCESS) return code;
-    std::int64_t version = 0;
-    if (LONG code = Version(parent, version); code != ERROR_SUCCESS) {
+    if (LONG code = change(); code != ERROR_SUCCESS) {
         Rollback();
         return code;
     }
+    return Commit();
+}
+
+LONG Hive::CreatePath(std::int64_t parent, const std::vector<std::string>& parts, std::int64_t& id,
+                      bool& created) {
     created = false;
-    id = parent;
-    for (const std::string& part : parts) {
-        std::int64_t child = 0;
-        LONG code = FindChild(id, part, child);
-        if (code == ERROR_FILE_NOT_FOUND) {
-            if (insertKey_.Reset().Bind(1, id).Bind(2, part).Bind(3, FoldName(part)).Step() !=
+    return Write([&]() -> LONG {
+        std::int64_t version = 0;
+        if (LONG code = Version(parent, version); code != ERROR_SUCCESS) return code;
+        id = parent;
+        for (const std::string& part : parts) {
+            LONG code = FindChild(id, part, id);
+            if (code == ERROR_SUCCESS) continue;
+            if (code != ERROR_FILE_NOT_FOUND) return code;
+            std::int64_t above = id;
+            if (insertKey_.Reset().Bind(1, above).Bind(2, part).Bind(3, FoldName(part)).Step() !=
                     SQLITE_DONE ||
-                Bump(id) != ERROR_SUCCESS) {
-                Rollback();
+                Bump(above) != ERROR_SUCCESS)
                 return ERROR_CANTWRITE;
-            }
-            child = sqlite3_last_insert_rowid(db_);
+            id = sqlite3_last_insert_rowid(db_);
             created = true;
-        } else if (code != ERROR_SUCCESS) {
-            Rollback();
-            return code;
         }
-        id = child;
-    }
-    return created ? Commit() : (Rollback(), ERROR_SUCCESS);
+        return ERROR_SUCCESS;
+    });
 }
 
 LONG Hive::SetValue(std::int64_t id, std::string_view name, DWORD type, std::string_view data) {
-    if (LONG code = Begin(); code != ERROR_SUCCESS) return code;
-    std::int64_t version = 0;
-    if (LONG code = Version(id, version); code != ERROR_SUCCESS) {
-        Rollback();
-        return code;
-    }
-    if (upsertValue_.Reset()
-                .Bind(1, id)
-                .Bind(2, name)
-                .Bind(3, FoldName(name))
-                .Bind(4, type)
-                .Bind(5, data)
-                .Step() != SQLITE_DONE ||
-        Bump(id) != ERROR_SUCCESS) {
-        Rollback();
-        return ERROR_CANTWRITE;
-    }
-    return Commit();
+    return Write([&]() -> LONG {
+        std::int64_t version = 0;
+        if (LONG code = Version(id, version); code != ERROR_SUCCESS) return code;
+        upsertValue_.Reset().Bind(1, id).Bind(2, name).Bind(3, FoldName(name)).Bind(4, type);
+        return upsertValue_.Bind(5, data).Step() == SQLITE_DONE && Bump(id) == ERROR_SUCCESS
+                   ? ERROR_SUCCESS
+                   : ERROR_CANTWRITE;
+    });
 }
 
 LONG Hive::DeleteValue(std::int64_t id, std::string_view name) {
-    if (LONG code = Begin(); code != ERROR_SUCCESS) return code;
-    std::int64_t version = 0;
-    if (LONG code = Version(id, version); code != ERROR_SUCCESS) {
-        Rollback();
-        return code;
-    }
-    if (deleteValue_.Reset().Bind(1, id).Bind(2, FoldName(name)).Step() != SQLITE_DONE) {
-        Rollback();
-        return ERROR_CANTWRITE;
-    }
-    if (sqlite3_changes(db_) == 0) {
-        Rollback();
-        return ERROR_FILE_NOT_FOUND;
-    }
-    if (Bump(id) != ERROR_SUCCESS) {
-        Rollback();
-        return ERROR_CANTWRITE;
-    }
-    return Commit();
+    return Write([&]() -> LONG {
+        std::int64_t version = 0;
+        if (LONG code = Version(id, version); code != ERROR_SUCCESS) return code;
+        if (deleteValue_.Reset().Bind(1, id).Bind(2, FoldName(name)).Step() != SQLITE_DONE)
+            return ERROR_CANTWRITE;
+        if (sqlite3_changes(db_) == 0) return ERROR_FILE_NOT_FOUND;
+        return Bump(id);
+    });
 }
 
 LONG Hive::DeleteKey(std::int64_t id) {
     if (id == kRootId) return ERROR_ACCESS_DENIED;
-    if (LONG code = Begin(); code != ERROR_SUCCESS) return code;
-    parentOf_.Reset().Bind(1, id);
-    if (parentOf_.Step() != SQLITE_ROW) {
-        Rollback();
-        return ERROR_KEY_DELETED;
-    }
-    std::int64_t parent = parentOf_.Int(0);
-    parentOf_.Reset();
-    hasSubkeys_.Reset().Bind(1, id);
-    bool hasSubkeys = hasSubkeys_.Step() == SQLITE_ROW;
-    hasSubkeys_.Reset();
-    if (hasSubkeys) {
-        Rollback();
-        return ERROR_ACCESS_DENIED;
-    }
-    if (deleteValues_.Reset().Bind(1, id).Step() != SQLITE_DONE ||
-        deleteKey_.Reset().Bind(1, id).Step() != SQLITE_DONE || Bump(parent) != ERROR_SUCCESS) {
-        Rollback();
-        return ERROR_CANTWRITE;
-    }
-    return Commit();
+    return Write([&]() -> LONG {
+        std::int64_t parent = 0, child = 0;
+        parentOf_.Reset().Bind(1, id);
+        if (LONG code = StepForInt(parentOf_, ERROR_KEY_DELETED, parent); code != ERROR_SUCCESS)
+            return code;
+        hasSubkeys_.Reset().Bind(1, id);
+        if (StepForInt(hasSubkeys_, ERROR_FILE_NOT_FOUND, child) == ERROR_SUCCESS)
+            return ERROR_ACCESS_DENIED;
+        if (deleteValues_.Reset().Bind(1, id).Step() != SQLITE_DONE ||
+            deleteKey_.Reset().Bind(1, id).Step() != SQLITE_DONE)
+            return ERROR_CANTWRITE;
+        return Bump(parent);
+    });
 }
 
 }  // namespace registry

@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -48,8 +49,6 @@ public:
     LONG DeleteValue(std::int64_t id, std::string_view name);
     LONG DeleteKey(std::int64_t id);
 
-    bool Writable() const { return writable_; }
-
 private:
     explicit Hive(sqlite3* db, bool writable);
     LONG Prepare();
@@ -58,6 +57,8 @@ private:
     void EnsureRead();
     void EndRead();
     LONG Bump(std::int64_t id);
+    // Runs a change in one write transaction: committed when it succeeds, else undone.
+    LONG Write(const std::function<LONG()>& change);
     LONG Begin();
     LONG Commit();
     void Rollback();

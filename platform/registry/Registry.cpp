@@ -84,18 +84,15 @@ HKEY Registry::AddHandle(std::int64_t id, REGSAM access) {
 }
 
 LONG Registry::Open(HKEY base, LPCSTR subKey, REGSAM access, PHKEY result) {
-    if (!result) return ERROR_INVALID_PARAMETER;
-    OpenKey* from = nullptr;
-    std::vector<std::string> parts;
-    std::int64_t id = 0;
-    if (LONG code = SplitKeyPath(subKey, parts); code != ERROR_SUCCESS) return code;
-    if (LONG code = Resolve(base, from); code != ERROR_SUCCESS) return code;
-    if (LONG code = Walk(from->id, parts, id); code != ERROR_SUCCESS) return code;
-    *result = AddHandle(id, access);
-    return ERROR_SUCCESS;
+    return Reach(base, subKey, access, result, false, nullptr);
 }
 
 LONG Registry::Create(HKEY base, LPCSTR subKey, REGSAM access, PHKEY result, LPDWORD disposition) {
+    return Reach(base, subKey, access, result, true, disposition);
+}
+
+LONG Registry::Reach(HKEY base, LPCSTR subKey, REGSAM access, PHKEY result, bool create,
+                     LPDWORD disposition) {
     if (!result) return ERROR_INVALID_PARAMETER;
     OpenKey* from = nullptr;
     std::vector<std::string> parts;
@@ -104,7 +101,7 @@ LONG Registry::Create(HKEY base, LPCSTR subKey, REGSAM access, PHKEY result, LPD
     if (LONG code = Resolve(base, from); code != ERROR_SUCCESS) return code;
     bool created = false;
     LONG code = Walk(from->id, parts, id);
-    if (code == ERROR_FILE_NOT_FOUND) {
+    if (code == ERROR_FILE_NOT_FOUND && create) {
         if (!(from->access & KEY_CREATE_SUB_KEY)) return ERROR_ACCESS_DENIED;
         code = hive_->CreatePath(from->id, parts, id, created);
     }

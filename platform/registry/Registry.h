@@ -39,6 +39,9 @@ private:
         std::vector<ValueRow> values;
     };
 
+    // Opens the key at subKey below base; with create, makes what is missing.
+    LONG Reach(HKEY base, LPCSTR subKey, REGSAM access, PHKEY result, bool create,
+               LPDWORD disposition);
     LONG EnsureHive();
     // Finds the open key behind a handle and checks that it still exists.
     LONG Resolve(HKEY handle, OpenKey*& key);

@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPushButton>
 #include <string>
 
 #include "framework/CDialog.h"
@@ -42,6 +43,8 @@ public:
     CString m_strName;
     int m_bFlag = 0;
     int m_nChoice = 0;
+    CString m_strChoice;
+    CButton m_btnOther;
 
 protected:
     BOOL OnInitDialog() override {
@@ -55,6 +58,8 @@ protected:
         DDV_MaxChars(pDX, m_strName, 5);
         DDX_Check(pDX, kFlag, m_bFlag);
         DDX_CBIndex(pDX, kChoice, m_nChoice);
+        DDX_CBString(pDX, kChoice, m_strChoice);
+        DDX_Control(pDX, kOther, m_btnOther);
     }
 };
 
@@ -93,6 +98,9 @@ TEST_F(Framework, DataMovesBetweenMembersAndControlsBothWays) {
     EXPECT_STREQ(dialog.m_strName, "amy");
     EXPECT_EQ(dialog.m_bFlag, 0);
     EXPECT_EQ(dialog.m_nChoice, 0);
+    EXPECT_STREQ(dialog.m_strChoice, "zero");
+    dialog.m_btnOther.EnableWindow(FALSE);
+    EXPECT_FALSE(Item<QPushButton>(dialog, kOther)->isEnabled()) << "the member is the control";
 }
 
 TEST_F(Framework, AFailedValidationKeepsTheDialogOpenWithOneMessage) {

@@ -1,0 +1,10 @@
+#pragma once
+
+#include "framework/CString.h"
+#include "registry/WinReg.h"
+
+// A string value of at most 255 bytes with its NUL, whatever its stored type;
+// anything longer reads as absent.
+bool ReadStringValue(HKEY key, LPCSTR name, CString& text);
+// Writes text as REG_SZ with its terminating NUL.
+bool WriteStringValue(HKEY key, LPCSTR name, LPCSTR text);
