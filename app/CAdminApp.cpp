@@ -14,6 +14,8 @@
 
 namespace {
 
+// The security library by its file name, as the program is linked against it.
+constexpr const char* kSecurityLibraryFile = "libvrnksec.so.1";
 constexpr unsigned kMinimumMajor = 1;
 constexpr unsigned kMinimumMinor = 9;
 const char* const kGroupRights[] = {"SeInteractiveLogonRight", nullptr};
@@ -67,7 +69,7 @@ BOOL CAdminApp::InitInstance() {
 }
 
 std::string CAdminApp::SecurityLibraryPath() const {
-    return vrnksec::LoadedModulePath(reinterpret_cast<const void*>(&IsWin95));
+    return vrnksec::LoadedModulePath(kSecurityLibraryFile);
 }
 
 BOOL CAdminApp::CheckSecurityLibraryVersion() {

@@ -4,9 +4,9 @@
 
 #include "BenchData.h"
 #include "Limits.h"
+#include "MessageBoxScript.h"
 #include "app/CAdminApp.h"
 #include "dialogs/CAdminDlg.h"
-#include "framework/MessageBoxScript.h"
 #include "store/ConsistencyCheck.h"
 #include "store/UserRecords.h"
 

@@ -1,7 +1,7 @@
 #include "dialogs/CAdminDlg.h"
 
-#include "app/CAboutDlg.h"
 #include "app/CAdminApp.h"
+#include "dialogs/CAboutDlg.h"
 #include "res/resource.h"
 #include "seclib/VRNKSec.h"
 #include "store/ConsistencyCheck.h"

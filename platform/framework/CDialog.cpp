@@ -3,10 +3,13 @@
 #include <QApplication>
 #include <QCursor>
 #include <QMenu>
+#include <QPointer>
 
 #include "framework/CWinApp.h"
 #include "framework/DialogWidget.h"
+#include "framework/MessageBoxBuilder.h"
 #include "framework/Resources.h"
+#include "framework/UiLog.h"
 
 namespace {
 CDialog::OpenHook g_openHook;
@@ -27,24 +30,35 @@ void CDialog::RunOpenHook(CDialog& dialog) {
     if (g_openHook && !dialog.ended_) g_openHook(dialog);
 }
 
+QWidget* CDialog::OwnerWidget() const {
+    if (parent_) return parent_->Widget();
+    // Without a parent the application's main window owns the dialog, as on the platform.
+    CWinApp* app = AfxGetApp();
+    CWnd* main = app ? app->m_pMainWnd : nullptr;
+    return main && main != this ? main->Widget() : nullptr;
+}
+
 BOOL CDialog::Create() {
     const DialogTemplate* dialogTemplate = AfxFindDialog(templateId_);
     if (!dialogTemplate) return FALSE;
-    QWidget* parent = parent_ ? parent_->Widget() : nullptr;
-    dialog_ = new DialogWidget(this, *dialogTemplate, parent);
+    dialog_ = new DialogWidget(this, *dialogTemplate, OwnerWidget());
     Attach(dialog_);
     ended_ = false;
-    OnInitDialog();
+    // FALSE: the dialog has placed the focus itself.
+    if (OnInitDialog() && dialog_) dialog_->FocusFirstTabStop();
     return TRUE;
 }
 
 int CDialog::DoModal() {
     if (!dialog_ && !Create()) return -1;
+    QPointer<QWidget> active = QApplication::activeWindow();
     if (!ended_) {
         dialog_->setModal(true);
         dialog_->exec();
     }
     Destroy();
+    qCInfo(lcUi).noquote() << QString("dialog closed %1 result=%2").arg(templateId_).arg(result_);
+    AfxReactivate(active);
     return result_;
 }
 
@@ -167,6 +181,14 @@ void CDialog::OpenSystemMenu() {
     if (!dialog_) return;
     QMenu menu(dialog_);
     menu.setObjectName("systemMenu");
+    if (lcUi().isInfoEnabled())
+        QObject::connect(&menu, &QMenu::aboutToShow, &menu, [&menu] {
+            // Queued, so that the line comes once the menu is up and holds the keyboard.
+            QMetaObject::invokeMethod(
+                &menu,
+                [&menu] { qCInfo(lcUi).noquote() << "menu opened window=" + UiLogWindow(&menu); },
+                Qt::QueuedConnection);
+        });
     QObject::connect(menu.addAction("Minimize"), &QAction::triggered,
                      [this] { OnSysCommand(SC_MINIMIZE, 0); });
     QObject::connect(menu.addAction("Close"), &QAction::triggered,

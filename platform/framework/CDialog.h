@@ -60,6 +60,7 @@ private:
     friend void DDX_Control(CDataExchange*, int, CWnd&);
     void Dispatch(UINT message, UINT code, int id, WPARAM wParam, LPARAM lParam);
     void Destroy();
+    QWidget* OwnerWidget() const;
 
     UINT templateId_;
     CWnd* parent_;

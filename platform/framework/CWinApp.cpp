@@ -7,11 +7,13 @@
 
 #include "framework/CString.h"
 #include "framework/CWnd.h"
-#include "framework/MessageBoxScript.h"
+#include "framework/MessageBoxBuilder.h"
 #include "framework/Resources.h"
+#include "framework/UiLog.h"
 
 namespace {
 CWinApp* g_app = nullptr;
+MessageBoxHook g_messageBoxHook;
 
 QMessageBox::Icon IconFor(UINT type) {
     switch (type & MB_ICONMASK) {
@@ -73,10 +75,13 @@ void CWinApp::OnHelp() {
     }
     help_->window->show();
     help_->window->raise();
+    qCInfo(lcUi).noquote() << "help opened window=" + UiLogWindow(help_->window);
 }
 
 void CWinApp::CloseHelp() {
-    if (help_ && help_->window) help_->window->close();
+    if (!help_ || !help_->window) return;
+    help_->window->close();
+    qCInfo(lcUi).noquote() << "help closed";
 }
 
 void CWinApp::BeginWaitCursor() {
@@ -101,17 +106,29 @@ int AfxMessageBox(UINT stringId, UINT type, UINT helpId) {
     return AfxMessageBox(text, type, helpId == static_cast<UINT>(-1) ? stringId : helpId);
 }
 
-int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
-    if (MessageBoxScript* script = MessageBoxScript::Active())
-        return script->Present(text, caption, type, owner != nullptr);
-    QMessageBox box(IconFor(type), QString::fromLocal8Bit(caption ? caption : ""),
-                    QString::fromLocal8Bit(text ? text : ""), QMessageBox::NoButton,
-                    reinterpret_cast<QWidget*>(owner));
+void AfxReactivate(QWidget* window) {
+    // Back to the window that was active, and so to its focused control, as the
+    // platform does when a modal window closes; a window manager may not do it.
+    if (window && window->isVisible()) window->activateWindow();
+}
+
+MessageBoxHook AfxSetMessageBoxHook(MessageBoxHook hook) {
+    std::swap(g_messageBoxHook, hook);
+    return hook;
+}
+
+namespace {
+
+// The box as the platform draws it, from the MB_ flags.
+void Configure(QMessageBox& box, UINT type) {
     box.setObjectName("messagebox");
+    // Names and domains are quoted as typed: nothing in them is markup.
+    box.setTextFormat(Qt::PlainText);
     switch (type & MB_TYPEMASK) {
         case MB_OKCANCEL:
             box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
             box.setDefaultButton(QMessageBox::Ok);
+            box.setEscapeButton(QMessageBox::Cancel);
             break;
         case MB_YESNO:
             box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
@@ -119,10 +136,14 @@ int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
             break;
         default:
             box.setStandardButtons(QMessageBox::Ok);
+            box.setEscapeButton(QMessageBox::Ok);
             break;
     }
     if (type & MB_TASKMODAL) box.setWindowModality(Qt::ApplicationModal);
-    switch (box.exec()) {
+}
+
+int ResultOf(int button) {
+    switch (button) {
         case QMessageBox::Ok:
             return IDOK;
         case QMessageBox::Yes:
@@ -132,4 +153,31 @@ int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
         default:
             return IDCANCEL;
     }
+}
+
+}  // namespace
+
+std::unique_ptr<QMessageBox> AfxBuildMessageBox(HWND owner, LPCSTR text, LPCSTR caption,
+                                                UINT type) {
+    auto box =
+        std::make_unique<QMessageBox>(IconFor(type), QString::fromLocal8Bit(caption ? caption : ""),
+                                      QString::fromLocal8Bit(text ? text : ""),
+                                      QMessageBox::NoButton, reinterpret_cast<QWidget*>(owner));
+    Configure(*box, type);
+    return box;
+}
+
+int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
+    if (g_messageBoxHook) return g_messageBoxHook(text, caption, type, owner != nullptr);
+    std::unique_ptr<QMessageBox> box = AfxBuildMessageBox(owner, text, caption, type);
+    if (lcUi().isInfoEnabled())
+        qCInfo(lcUi).noquote() << "box shown window=" + UiLogWindow(box.get()) +
+                                      QString(" flags=0x%1 caption=").arg(type, 0, 16) +
+                                      UiLogQuote(box->windowTitle()) +
+                                      " text=" + UiLogQuote(box->text());
+    QPointer<QWidget> active = QApplication::activeWindow();
+    int result = ResultOf(box->exec());
+    qCInfo(lcUi).noquote() << "box answered " + QString::number(result);
+    AfxReactivate(active);
+    return result;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include "framework/WinUser.h"
@@ -42,5 +43,11 @@ CWinApp* AfxGetApp();
 int AfxMessageBox(LPCSTR text, UINT type = MB_OK, UINT helpId = 0);
 int AfxMessageBox(UINT stringId, UINT type = MB_OK, UINT helpId = static_cast<UINT>(-1));
 
-// The platform's message box: owner may be null.
+// The platform's message box: owner may be null. Text and caption are shown as
+// plain text, whatever they contain.
 int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
+
+// Test seam: while set, message boxes go to the hook instead of the screen. Set
+// only by code; returns the hook it replaces.
+using MessageBoxHook = std::function<int(LPCSTR text, LPCSTR caption, UINT type, bool owned)>;
+MessageBoxHook AfxSetMessageBoxHook(MessageBoxHook hook);

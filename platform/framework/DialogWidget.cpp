@@ -14,6 +14,7 @@
 
 #include "framework/CDialog.h"
 #include "framework/Resources.h"
+#include "framework/UiLog.h"
 
 namespace {
 
@@ -41,12 +42,22 @@ QPixmap IconPixmap(UINT id) {
 
 }  // namespace
 
-QRect DialogUnitsToPixels(const QFont& font, int x, int y, int cx, int cy) {
+QSize DialogBaseUnits(const QFont& font) {
     QFontMetrics metrics(font);
     const QString alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
-    int baseX = (metrics.horizontalAdvance(alphabet) / 26 + 1) / 2;
-    int baseY = metrics.height();
-    return QRect(x * baseX / 4, y * baseY / 8, cx * baseX / 4, cy * baseY / 8);
+    return QSize((metrics.horizontalAdvance(alphabet) / 26 + 1) / 2, metrics.height());
+}
+
+QRect DialogUnitsToPixels(const QFont& font, int x, int y, int cx, int cy) {
+    const QSize base = DialogBaseUnits(font);
+    // Each edge is converted on its own and rounded, so that controls that meet in
+    // dialog units meet in pixels too.
+    auto scale = [](int units, int baseUnit, int divisor) {
+        return (2 * units * baseUnit + divisor) / (2 * divisor);
+    };
+    const int left = scale(x, base.width(), 4), right = scale(x + cx, base.width(), 4);
+    const int top = scale(y, base.height(), 8), bottom = scale(y + cy, base.height(), 8);
+    return QRect(left, top, right - left, bottom - top);
 }
 
 DialogWidget::DialogWidget(CDialog* owner, const DialogTemplate& dialogTemplate, QWidget* parent)
@@ -77,6 +88,10 @@ void DialogWidget::Build(const DialogTemplate& dialogTemplate) {
         widget->setObjectName(ItemName(item, ordinal++));
         widget->setGeometry(DialogUnitsToPixels(font, item.x, item.y, item.cx, item.cy));
         if (item.style & WS_DISABLED) widget->setEnabled(false);
+        // Tab visits only the template's tab stops; a click still focuses the others.
+        if (widget->focusPolicy() != Qt::NoFocus && !(item.style & WS_TABSTOP))
+            widget->setFocusPolicy(Qt::ClickFocus);
+        if (item.style & WS_TABSTOP) tabStops_.append(widget);
         if (qobject_cast<QGroupBox*>(widget)) widget->lower();
         if (item.id != IDC_STATIC) items_.insert(item.id, widget);
         Connect(widget, item);
@@ -91,7 +106,9 @@ QWidget* DialogWidget::MakeItem(const DialogItem& item) {
     if (kind == "button") {
         if ((item.style & 0xF) == BS_AUTOCHECKBOX) return new QCheckBox(text, this);
         auto* button = new QPushButton(text, this);
-        button->setAutoDefault(false);
+        // A push button is the default while it has the focus; the template's default
+        // takes the role back when the focus moves to anything but a button.
+        button->setAutoDefault(true);
         button->setDefault(item.style & BS_DEFPUSHBUTTON);
         return button;
     }
@@ -109,6 +126,7 @@ QWidget* DialogWidget::MakeItem(const DialogItem& item) {
     }
     if (kind == "combobox") return new QComboBox(this);
     auto* label = new QLabel(this);
+    label->setTextFormat(Qt::PlainText);
     if (kind == "icon") {
         label->setPixmap(IconPixmap(static_cast<UINT>(text.toUInt())));
         label->setAlignment(Qt::AlignCenter);
@@ -143,6 +161,14 @@ void DialogWidget::Connect(QWidget* widget, const DialogItem& item) {
     }
 }
 
+void DialogWidget::FocusFirstTabStop() {
+    for (QWidget* widget : tabStops_) {
+        if (widget->isHidden() || !widget->isEnabled()) continue;
+        widget->setFocus(Qt::TabFocusReason);
+        return;
+    }
+}
+
 void DialogWidget::reject() {
     owner_->OnCancel();
 }
@@ -156,6 +182,9 @@ void DialogWidget::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (hookPosted_) return;
     hookPosted_ = true;
+    if (lcUi().isInfoEnabled())
+        qCInfo(lcUi).noquote() << QString("dialog opened %1 window=").arg(owner_->TemplateId()) +
+                                      UiLogWindow(this) + " title=" + UiLogQuote(windowTitle());
     // Queued behind whatever the dialog posted to itself while opening.
     QMetaObject::invokeMethod(
         this, [this] { CDialog::RunOpenHook(*owner_); }, Qt::QueuedConnection);

@@ -10,6 +10,8 @@ class DialogWidget : public QDialog {
 public:
     DialogWidget(CDialog* owner, const DialogTemplate& dialogTemplate, QWidget* parent);
     QWidget* Item(int id) const;
+    // Gives the focus to the first tab stop that can take it, in template order.
+    void FocusFirstTabStop();
 
 protected:
     void reject() override;
@@ -24,8 +26,12 @@ private:
 
     CDialog* owner_;
     QMap<int, QWidget*> items_;
+    QList<QWidget*> tabStops_;
     bool hookPosted_ = false;
 };
 
-// Dialog units to pixels for the dialog font.
+// The dialog font's base units: the average width of its letters and its height.
+QSize DialogBaseUnits(const QFont& font);
+// Dialog units to pixels for the dialog font: a quarter of the base width across,
+// an eighth of the base height down.
 QRect DialogUnitsToPixels(const QFont& font, int x, int y, int cx, int cy);

@@ -2,6 +2,7 @@
 
 #include <dlfcn.h>
 #include <elf.h>
+#include <link.h>
 
 #include <climits>
 #include <cstdlib>
@@ -47,11 +48,19 @@ bool FindNote(const std::vector<char>& notes, ModuleVersion& version) {
 
 }  // namespace
 
-std::string LoadedModulePath(const void* address) {
-    Dl_info info{};
-    if (!dladdr(address, &info) || !info.dli_fname || !*info.dli_fname) return {};
+std::string LoadedModulePath(const char* fileName) {
+    if (!fileName || !*fileName) return {};
+    // NOLOAD: only a module that is already loaded answers; nothing is loaded here.
+    void* handle = dlopen(fileName, RTLD_LAZY | RTLD_NOLOAD);
+    if (!handle) return {};
+    link_map* module = nullptr;
+    std::string path;
+    if (dlinfo(handle, RTLD_DI_LINKMAP, &module) == 0 && module && module->l_name)
+        path = module->l_name;
+    dlclose(handle);
+    if (path.empty()) return {};
     char resolved[PATH_MAX];
-    return realpath(info.dli_fname, resolved) ? resolved : info.dli_fname;
+    return realpath(path.c_str(), resolved) ? resolved : path;
 }
 
 bool ReadModuleVersion(const std::string& path, ModuleVersion& version) {

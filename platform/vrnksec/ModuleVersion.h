@@ -11,8 +11,9 @@ struct ModuleVersion {
     unsigned revision = 0;
 };
 
-// The file of the loaded module that holds the given address; empty when none.
-std::string LoadedModulePath(const void* address);
+// The full path of the module of that file name that the process has loaded;
+// empty when none of that name is loaded.
+std::string LoadedModulePath(const char* fileName);
 // Reads the version note from an ELF file; false when it has none or is no ELF file.
 bool ReadModuleVersion(const std::string& path, ModuleVersion& version);
 

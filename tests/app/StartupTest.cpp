@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "FakeSecurity.h"
+#include "MessageBoxScript.h"
 #include "RegTestUtil.h"
 #include "StartupApp.h"
 #include "TempHive.h"
 #include "framework/CDialog.h"
-#include "framework/MessageBoxScript.h"
 #include "store/RegistryPaths.h"
 
 using namespace regtest;

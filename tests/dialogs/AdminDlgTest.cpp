@@ -261,14 +261,74 @@ TEST_F(MainWindow, TheWindowMenuEndsWithAboutWhichOpensTheAboutBox) {
 }
 
 TEST_F(MainWindow, HelpOpensTheHelpAndClosingTheWindowClosesIt) {
+    // Counts Close events: a help window that is only deleted along with its parent
+    // gets none, so this sees whether the main window really closes the help.
+    struct CloseCounter : QObject {
+        int closes = 0;
+        bool eventFilter(QObject*, QEvent* event) override {
+            closes += event->type() == QEvent::Close;
+            return false;
+        }
+    } counter;
     bool helpShown = false;
     CDialog::SetOpenHook([&](CDialog& shown) {
         shown.SendNotify(static_cast<int>(ID_HELP), BN_CLICKED);
-        for (QWidget* window : QApplication::topLevelWidgets())
-            helpShown = helpShown || (window->objectName() == "help" && window->isVisible());
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            if (window->objectName() != "help" || !window->isVisible()) continue;
+            helpShown = true;
+            window->installEventFilter(&counter);
+        }
         shown.EndDialog(IDOK);
     });
     CAdminDlg modal(nullptr);
     EXPECT_EQ(modal.DoModal(), IDOK);
+    ASSERT_TRUE(helpShown);
+    EXPECT_EQ(counter.closes, 1);
+}
+
+TEST_F(MainWindow, EnterOnAFocusedDeleteRunsDelete) {
+    Member("jdoe");
+    Open();
+    dialog->Widget()->show();
+    Select("jdoe");
+    Button(IDC_DEL)->setFocus();
+    boxes.Answer(IDCANCEL);
+    QTest::keyClick(Button(IDC_DEL), Qt::Key_Return);
+    EXPECT_EQ(Box(0), "Are you sure you want to delete user jdoe?|" +
+                          std::to_string(MB_OKCANCEL | MB_ICONQUESTION));
+    EXPECT_FALSE(dialog->IsModalEnded()) << "Enter went to DEL, not to the default OK";
+}
+
+TEST_F(MainWindow, AltHOpensTheHelp) {
+    Open();
+    QWidget* window = dialog->Widget();
+    window->show();
+    QApplication::setActiveWindow(window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    // Through the window system, as a key press arrives, so that shortcuts see it.
+    QTest::keyClick(window->windowHandle(), Qt::Key_H, Qt::AltModifier);
+    // A mnemonic presses its button the animated way: the click follows shortly.
+    bool helpShown = false;
+    QElapsedTimer clock;
+    clock.start();
+    while (!helpShown && clock.elapsed() < 3000) {
+        QApplication::processEvents();
+        for (QWidget* top : QApplication::topLevelWidgets())
+            helpShown = helpShown || (top->objectName() == "help" && top->isVisible());
+    }
     EXPECT_TRUE(helpShown);
+    app->CloseHelp();
+}
+
+TEST_F(MainWindow, TheAboutBoxIsOwnedByTheMainWindow) {
+    Open();
+    app->m_pMainWnd = dialog.get();
+    QWidget* owner = nullptr;
+    CDialog::SetOpenHook([&](CDialog& shown) {
+        owner = shown.Widget()->parentWidget();
+        shown.EndDialog(IDOK);
+    });
+    static_cast<CDialog&>(*dialog).OnSysCommand(IDM_ABOUTBOX, 0);
+    app->m_pMainWnd = nullptr;
+    EXPECT_EQ(owner, dialog->Widget());
 }

@@ -3,15 +3,22 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
+#include <QTest>
+#include <cmath>
+#include <memory>
 #include <string>
+#include <vector>
 
+#include "MessageBoxScript.h"
 #include "framework/CDialog.h"
 #include "framework/CWinApp.h"
 #include "framework/Controls.h"
 #include "framework/DialogWidget.h"
-#include "framework/MessageBoxScript.h"
+#include "framework/MessageBoxBuilder.h"
 #include "framework/Resources.h"
 
 namespace {
@@ -19,28 +26,31 @@ namespace {
 constexpr UINT kTemplate = 900;
 constexpr int kName = 10, kFlag = 11, kChoice = 12, kOther = 13;
 
-const DialogTemplate kDialog{kTemplate,
-                             "Exchange",
-                             200,
-                             100,
-                             WS_POPUP | WS_CAPTION,
-                             "MS Sans Serif",
-                             8,
-                             {
-                                 {kName, "edit", "", 10, 10, 80, 12, WS_TABSTOP},
-                                 {kFlag, "button", "Flag", 10, 30, 80, 12, BS_AUTOCHECKBOX},
-                                 {kChoice, "combobox", "", 10, 50, 80, 60, WS_TABSTOP},
-                                 {kOther, "button", "Other", 100, 10, 40, 14, WS_TABSTOP},
-                                 {IDOK, "button", "OK", 150, 10, 40, 14, BS_DEFPUSHBUTTON},
-                             }};
+const DialogTemplate kDialog{
+    kTemplate,
+    "Exchange",
+    200,
+    100,
+    WS_POPUP | WS_CAPTION,
+    "MS Sans Serif",
+    8,
+    {
+        {kName, "edit", "", 10, 10, 80, 12, WS_TABSTOP},
+        // Not a tab stop: Tab passes it by.
+        {kFlag, "button", "Flag", 10, 30, 80, 12, BS_AUTOCHECKBOX},
+        {kChoice, "combobox", "", 10, 50, 80, 60, WS_TABSTOP},
+        {kOther, "button", "Other", 100, 10, 40, 14, WS_TABSTOP},
+        {IDOK, "button", "OK", 150, 10, 40, 14, BS_DEFPUSHBUTTON | WS_TABSTOP},
+    }};
 
 const ResourceTable kResources{{{1, "one"}}, {&kDialog}, {}, {{"Help", "<p>help</p>"}}};
 
 // A dialog that moves three members through its controls.
 class ExchangeDlg : public CDialog {
 public:
-    ExchangeDlg() : CDialog(kTemplate) {}
+    explicit ExchangeDlg(bool focusOther = false) : CDialog(kTemplate), focusOther_(focusOther) {}
     CString m_strName;
+    int otherClicks = 0;
     int m_bFlag = 0;
     int m_nChoice = 0;
     CString m_strChoice;
@@ -51,8 +61,16 @@ protected:
         CComboBox choice;
         choice.SubclassDlgItem(kChoice, this);
         for (const char* item : {"zero", "one", "two"}) choice.AddString(item);
-        return CDialog::OnInitDialog();
+        CDialog::OnInitDialog();
+        if (!focusOther_) return TRUE;
+        m_btnOther.SetFocus();
+        return FALSE;
     }
+    const MessageMap& GetMessageMap() const override {
+        static const MessageMap map = {OnClicked(kOther, &ExchangeDlg::OnOther)};
+        return map;
+    }
+    void OnOther() { ++otherClicks; }
     void DoDataExchange(CDataExchange* pDX) override {
         DDX_Text(pDX, kName, m_strName);
         DDV_MaxChars(pDX, m_strName, 5);
@@ -61,6 +79,9 @@ protected:
         DDX_CBString(pDX, kChoice, m_strChoice);
         DDX_Control(pDX, kOther, m_btnOther);
     }
+
+private:
+    bool focusOther_;
 };
 
 class Framework : public ::testing::Test {
@@ -121,11 +142,84 @@ TEST_F(Framework, AFailedValidationKeepsTheDialogOpenWithOneMessage) {
 TEST_F(Framework, ControlsArePlacedInDialogUnitsAndNamedByTheirId) {
     ExchangeDlg dialog;
     ASSERT_TRUE(dialog.Create());
-    QRect expected = DialogUnitsToPixels(dialog.Widget()->font(), 10, 30, 80, 12);
-    EXPECT_EQ(Item<QCheckBox>(dialog, kFlag)->geometry(), expected);
-    EXPECT_EQ(dialog.Widget()->size(),
-              DialogUnitsToPixels(dialog.Widget()->font(), 0, 0, 200, 100).size());
-    EXPECT_GT(expected.width(), 80) << "a dialog unit is a fraction of a character, not a pixel";
+    // The base units as the platform defines them for the dialog font: half the
+    // rounded-up average width of the 52 letters, and the font's height.
+    QFontMetrics metrics(dialog.Widget()->font());
+    const int baseX =
+        (metrics.horizontalAdvance("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz") / 26 +
+         1) /
+        2;
+    const int baseY = metrics.height();
+    auto across = [&](int units) { return static_cast<int>(std::lround(units * baseX / 4.0)); };
+    auto down = [&](int units) { return static_cast<int>(std::lround(units * baseY / 8.0)); };
+    // The check box stands at 10, 30 and measures 80 by 12 units.
+    QRect box = Item<QCheckBox>(dialog, kFlag)->geometry();
+    EXPECT_EQ(box.x(), across(10));
+    EXPECT_EQ(box.y(), down(30));
+    EXPECT_EQ(box.x() + box.width(), across(10 + 80)) << "right edge";
+    EXPECT_EQ(box.y() + box.height(), down(30 + 12)) << "bottom edge";
+    EXPECT_EQ(dialog.Widget()->size(), QSize(across(200), down(100)));
+    EXPECT_GT(box.width(), 80) << "a dialog unit is a fraction of a character, not a pixel";
+}
+
+TEST_F(Framework, MessageBoxesShowTheirTextAsPlainText) {
+    const char* text = "<b>jdoe</b> & <i>Domain</i>";
+    std::unique_ptr<QMessageBox> box = AfxBuildMessageBox(nullptr, text, "<u>C</u>", MB_OK);
+    EXPECT_EQ(box->textFormat(), Qt::PlainText);
+    auto* label = box->findChild<QLabel*>("qt_msgbox_label");
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->textFormat(), Qt::PlainText);
+    EXPECT_EQ(label->text(), text);
+    EXPECT_EQ(box->windowTitle(), "<u>C</u>");
+}
+
+TEST_F(Framework, EnterPressesTheFocusedButtonElseTheDefault) {
+    ExchangeDlg dialog;
+    ASSERT_TRUE(dialog.Create());
+    dialog.Widget()->show();
+    auto* other = Item<QPushButton>(dialog, kOther);
+    other->setFocus();
+    QTest::keyClick(other, Qt::Key_Return);
+    EXPECT_EQ(dialog.otherClicks, 1);
+    EXPECT_FALSE(dialog.IsModalEnded()) << "OK stays the default only while no button has focus";
+    auto* name = Item<QLineEdit>(dialog, kName);
+    name->setFocus();
+    QTest::keyClick(name, Qt::Key_Return);
+    EXPECT_EQ(dialog.otherClicks, 1);
+    EXPECT_TRUE(dialog.IsModalEnded());
+    EXPECT_EQ(dialog.ModalResult(), IDOK);
+}
+
+TEST_F(Framework, TabFollowsTheTemplatesTabStops) {
+    ExchangeDlg dialog;
+    ASSERT_TRUE(dialog.Create());
+    dialog.Widget()->show();
+    QWidget* window = dialog.Widget();
+    EXPECT_EQ(window->focusWidget(), Item<QLineEdit>(dialog, kName)) << "TRUE: the first tab stop";
+    std::vector<int> visited;
+    for (int i = 0; i < 4; ++i) {
+        QTest::keyClick(window->focusWidget(), Qt::Key_Tab);
+        visited.push_back(window->focusWidget()->objectName().mid(3).toInt());
+    }
+    EXPECT_EQ(visited, (std::vector<int>{kChoice, kOther, IDOK, kName}));
+    QTest::keyClick(window->focusWidget(), Qt::Key_Backtab);
+    EXPECT_EQ(window->focusWidget(), Item<QPushButton>(dialog, IDOK));
+}
+
+TEST_F(Framework, AnInitialisationThatReturnsFalseKeepsItsOwnFocus) {
+    ExchangeDlg dialog(true);
+    ASSERT_TRUE(dialog.Create());
+    dialog.Widget()->show();
+    EXPECT_EQ(dialog.Widget()->focusWidget(), Item<QPushButton>(dialog, kOther));
+}
+
+TEST_F(Framework, EscapeCancels) {
+    ExchangeDlg dialog;
+    ASSERT_TRUE(dialog.Create());
+    dialog.Widget()->show();
+    QTest::keyClick(Item<QLineEdit>(dialog, kName), Qt::Key_Escape);
+    EXPECT_TRUE(dialog.IsModalEnded());
+    EXPECT_EQ(dialog.ModalResult(), IDCANCEL);
 }
 
 TEST_F(Framework, UnhandledCommandsGoToTheApplication) {

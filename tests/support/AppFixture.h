@@ -6,10 +6,10 @@
 #include <string>
 
 #include "FakeSecurity.h"
+#include "MessageBoxScript.h"
 #include "RegTestUtil.h"
 #include "TempHive.h"
 #include "app/CAdminApp.h"
-#include "framework/MessageBoxScript.h"
 #include "store/RegistryPaths.h"
 
 // A fresh hive, the fake account system, scripted message boxes and the

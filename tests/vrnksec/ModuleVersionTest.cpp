@@ -38,10 +38,18 @@ INSTANTIATE_TEST_SUITE_P(
                       VersionCase{"/etc/hostname", false, 0, 0}));
 
 TEST(ModuleVersion, TheLoadedLibraryIsFoundAndSaysOnePointNine) {
-    std::string path = vrnksec::LoadedModulePath(reinterpret_cast<const void*>(&IsWin95));
+    std::string path = vrnksec::LoadedModulePath("libvrnksec.so.1");
     ASSERT_NE(path.find("libvrnksec.so"), std::string::npos) << path;
+    EXPECT_EQ(path.front(), '/') << "the full path of the file";
     ModuleVersion version;
     ASSERT_TRUE(vrnksec::ReadModuleVersion(path, version));
     EXPECT_EQ(version.major, 1u);
     EXPECT_EQ(version.minor, 9u);
+}
+
+TEST(ModuleVersion, AModuleThatIsNotLoadedIsNotFoundAndNotLoaded) {
+    EXPECT_EQ(vrnksec::LoadedModulePath("libvrnksec-absent.so.1"), "");
+    // A library file that this test does not link: asking must not load it.
+    EXPECT_EQ(vrnksec::LoadedModulePath(FIXTURE_1_8), "");
+    EXPECT_EQ(vrnksec::LoadedModulePath(FIXTURE_1_8), "");
 }

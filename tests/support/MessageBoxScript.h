@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "registry/WinTypes.h"
+#include "framework/CWinApp.h"
 
-// Test seam: while one exists, every message box is recorded and answered from
-// its script instead of being shown.
+// While one exists, every message box is recorded and answered from its script
+// instead of being shown.
 class MessageBoxScript {
 public:
     struct Call {
@@ -29,12 +29,11 @@ public:
     int Unexpected() const { return unexpected_; }
     size_t Unanswered() const { return answers_.size(); }
 
-    static MessageBoxScript* Active();
+private:
     int Present(const char* text, const char* caption, UINT type, bool owned);
 
-private:
     std::deque<int> answers_;
     std::vector<Call> calls_;
     int unexpected_ = 0;
-    MessageBoxScript* previous_;
+    MessageBoxHook previous_;
 };

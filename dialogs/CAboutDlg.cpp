@@ -1,4 +1,4 @@
-#include "app/CAboutDlg.h"
+#include "dialogs/CAboutDlg.h"
 
 #include "res/resource.h"
 

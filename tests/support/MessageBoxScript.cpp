@@ -1,21 +1,13 @@
-#include "framework/MessageBoxScript.h"
+#include "MessageBoxScript.h"
 
-#include "framework/WinUser.h"
-
-namespace {
-MessageBoxScript* g_active = nullptr;
-}
-
-MessageBoxScript::MessageBoxScript() : previous_(g_active) {
-    g_active = this;
+MessageBoxScript::MessageBoxScript() {
+    previous_ = AfxSetMessageBoxHook([this](LPCSTR text, LPCSTR caption, UINT type, bool owned) {
+        return Present(text, caption, type, owned);
+    });
 }
 
 MessageBoxScript::~MessageBoxScript() {
-    g_active = previous_;
-}
-
-MessageBoxScript* MessageBoxScript::Active() {
-    return g_active;
+    AfxSetMessageBoxHook(std::move(previous_));
 }
 
 MessageBoxScript& MessageBoxScript::Answer(int result) {

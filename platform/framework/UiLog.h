@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QLoggingCategory>
+#include <QString>
+
+class QWidget;
+
+// What the person is shown, one line each: message boxes with their answers, dialogs
+// opened and closed, the help and the window menu. Off unless switched on the Qt way
+// (QT_LOGGING_RULES="zepadmin.ui.info=true"); the end-to-end tests read it.
+Q_DECLARE_LOGGING_CATEGORY(lcUi)
+
+// The text in double quotes, with backslash, quote and line breaks escaped, so
+// that one entry stays one line.
+QString UiLogQuote(const QString& text);
+// The window's native id as the log gives it, for tools that act on windows.
+QString UiLogWindow(QWidget* window);

@@ -1,0 +1,124 @@
+#pragma once
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Person.h"
+#include "RegTestUtil.h"
+#include "RunningProgram.h"
+#include "TempAccountRoot.h"
+#include "TempHive.h"
+#include "VirtualDisplay.h"
+#include "store/RegistryPaths.h"
+
+// One scenario as a person lives it: the built program on a display of its own,
+// on a hive and an account root of its own, driven by keystrokes and clicks.
+// What the person sees is read from the program's log of its windows; what was
+// stored, from the hive and the account files.
+class EndToEnd : public ::testing::Test {
+protected:
+    void SetUp() override {
+        // Writing another account root with shadow-utils takes root.
+        if (geteuid() != 0) GTEST_SKIP() << "the account tools need root";
+        ASSERT_TRUE(display.Ready()) << "Xvfb did not start";
+        char pattern[] = "/tmp/zepe2e-XXXXXX";
+        runtimeDir_ = mkdtemp(pattern);
+    }
+    void TearDown() override {
+        if (program) {
+            program.reset();
+        }
+        std::error_code ignored;
+        if (!runtimeDir_.empty()) std::filesystem::remove_all(runtimeDir_, ignored);
+    }
+
+    // A machine where ZEP is configured: the root keys and the group exist.
+    void Configure() {
+        ASSERT_TRUE(regtest::SetString(kEnvironmentPath, "ZEPNTREGPASSWORD", "N"));
+        ASSERT_TRUE(regtest::CreateKey(kUsersPath));
+        root.Append("etc/group", "ZEP_USERS:x:1999:\n");
+        root.Append("etc/gshadow", "ZEP_USERS:!::\n");
+    }
+    // A regular account, with its own group.
+    void AddAccount(const std::string& name, int uid, const std::string& fullName = "") {
+        const std::string id = std::to_string(uid);
+        root.Append("etc/passwd", name + ":x:" + id + ":" + id + ":" + fullName + ":/home/" + name +
+                                      ":/bin/sh\n");
+        root.Append("etc/group", name + ":x:" + id + ":\n");
+        root.Append("etc/shadow", name + ":!:19000:0:99999:7:::\n");
+        root.Append("etc/gshadow", name + ":!::\n");
+    }
+    // Members of ZEP_USERS are listed on its line, which is rewritten whole.
+    void SetGroupMembers(const std::vector<std::string>& members) {
+        std::string group = root.Read("etc/group"), list;
+        for (const std::string& member : members) list += (list.empty() ? "" : ",") + member;
+        size_t at = group.find("ZEP_USERS:x:1999:");
+        ASSERT_NE(at, std::string::npos);
+        size_t end = group.find('\n', at);
+        group.replace(at, end - at, "ZEP_USERS:x:1999:" + list);
+        root.Write("etc/group", group);
+    }
+    // A ZEP user: an account in the group, and its record.
+    void AddZepUser(const std::string& name, int uid, const std::string& fullName,
+                    const std::string& sameAs = "") {
+        AddAccount(name, uid, fullName);
+        zepUsers_.push_back(name);
+        SetGroupMembers(zepUsers_);
+        const std::string key = UserPath(name);
+        ASSERT_TRUE(regtest::CreateKey((key + "\\Environment").c_str()));
+        ASSERT_TRUE(regtest::SetString(key.c_str(), "HOMEDIR", "/home/" + name));
+        if (!sameAs.empty()) ASSERT_TRUE(regtest::SetString(key.c_str(), "ENVSAMEAS", sameAs));
+    }
+    static std::string UserPath(const std::string& name) {
+        return std::string(kUsersPath) + "\\" + name;
+    }
+
+    void Start() {
+        program = std::make_unique<RunningProgram>(
+            display.Name(),
+            std::vector<std::string>{"PATH=/usr/sbin:/usr/bin:/sbin:/bin", "LANG=C.UTF-8",
+                                     "HOME=" + runtimeDir_, "XDG_RUNTIME_DIR=" + runtimeDir_,
+                                     "ZEPADMIN_HIVE=" + hive.Path(), "VRNKSEC_ROOT=" + root.Dir()});
+    }
+    // The next log line with text; the test fails, with the log, when none comes.
+    std::string Await(const std::string& text) {
+        std::string line = program->WaitForLine(text);
+        EXPECT_FALSE(line.empty()) << "never came: " << text << "\nlog:\n" << program->Log();
+        return line;
+    }
+    // The window named by a log line ("... window=N ...").
+    static std::string WindowOf(const std::string& line) {
+        size_t at = line.find("window=");
+        if (at == std::string::npos) return {};
+        at += 7;
+        return line.substr(at, line.find(' ', at) - at);
+    }
+    // Focuses the window a log line names and presses the keys there.
+    void PressIn(const std::string& line, const std::vector<std::string>& keys) {
+        ASSERT_TRUE(person.Focus(WindowOf(line))) << "no focus for: " << line;
+        person.Press(keys);
+    }
+    // Clicks the middle of a rectangle given in dialog units of a window whose
+    // template measures templateCx by templateCy units.
+    void ClickUnits(const std::string& line, int templateCx, int templateCy, int x, int y,
+                    int clicks = 1) {
+        int width = 0, height = 0;
+        ASSERT_TRUE(person.Size(WindowOf(line), width, height));
+        person.Click(WindowOf(line), x * width / templateCx, y * height / templateCy, clicks);
+    }
+
+    TempHive hive;
+    TempAccountRoot root;
+    VirtualDisplay display;
+    Person person{display.Name()};
+    std::unique_ptr<RunningProgram> program;
+
+private:
+    std::string runtimeDir_;
+    std::vector<std::string> zepUsers_;
+};

@@ -1,0 +1,49 @@
+#include "EndToEnd.h"
+
+using namespace regtest;
+
+TEST_F(EndToEnd, AFreshMachinesThreeQuestionsAnsweredWithTheKeyboardLeadToAnEmptyList) {
+    Start();
+    std::string box = Await("box shown");
+    EXPECT_NE(box.find("flags=0x2010 "), std::string::npos) << box;
+    EXPECT_NE(box.find("text=\"Error code 2\""), std::string::npos) << box;
+    PressIn(box, {"Return"});
+    box = Await("box shown");
+    EXPECT_NE(box.find("text=\"ZEP has not been configured on this machine.\\nWould you like to "
+                       "do this now?\""),
+              std::string::npos)
+        << box;
+    PressIn(box, {"Return"});
+    box = Await("box shown");
+    EXPECT_NE(box.find("text=\"The group ZEP_USERS must be created. Is this OK?\""),
+              std::string::npos)
+        << box;
+    PressIn(box, {"Return"});
+    std::string main = Await("dialog opened 102");
+    EXPECT_NE(main.find("title=\"ZEP Administrator\""), std::string::npos);
+    PressIn(main, {"Escape"});
+    Await("dialog closed 102 result=2");
+    EXPECT_EQ(program->WaitForExit(), 0);
+    EXPECT_TRUE(KeyExists(kUsersPath));
+    EXPECT_NE(root.Read("etc/group").find("\nZEP_USERS:"), std::string::npos);
+    HKEY users = nullptr;
+    ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, kUsersPath, 0, KEY_READ, &users), ERROR_SUCCESS);
+    char name[256];
+    DWORD length = sizeof(name);
+    EXPECT_EQ(RegEnumKeyExA(users, 0, name, &length, nullptr, nullptr, nullptr, nullptr),
+              ERROR_NO_MORE_ITEMS)
+        << "no user yet";
+    RegCloseKey(users);
+}
+
+TEST_F(EndToEnd, CancelOnTheConfigurationQuestionEndsWithNothingCreated) {
+    const std::string groupBefore = root.Read("etc/group");
+    Start();
+    PressIn(Await("text=\"Error code 2\""), {"Return"});
+    PressIn(Await("ZEP has not been configured"), {"Escape"});
+    Await("box answered 2");
+    EXPECT_EQ(program->WaitForExit(), 0);
+    EXPECT_EQ(program->Log().find("dialog opened"), std::string::npos) << "no main window";
+    EXPECT_FALSE(KeyExists("Software\\Quillmar"));
+    EXPECT_EQ(root.Read("etc/group"), groupBefore);
+}
