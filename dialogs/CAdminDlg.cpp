@@ -2,6 +2,9 @@
 
 #include "app/CAdminApp.h"
 #include "dialogs/CAboutDlg.h"
+#include "dialogs/CAccountDlg.h"
+#include "dialogs/CAddByNameDlg.h"
+#include "dialogs/CPickUserDlg.h"
 #include "res/resource.h"
 #include "seclib/VRNKSec.h"
 #include "store/ConsistencyCheck.h"
@@ -9,6 +12,7 @@
 #include "store/RegKey.h"
 #include "store/RegValue.h"
 #include "store/RegistryPaths.h"
+#include "store/Settings.h"
 #include "store/UserRecords.h"
 
 namespace {
@@ -36,6 +40,7 @@ CAdminDlg::CAdminDlg(CWnd* parent)
 
 const MessageMap& CAdminDlg::GetMessageMap() const {
     static const MessageMap map = {
+        OnClicked(IDC_ADD, &CAdminDlg::OnAdd),
         OnClicked(IDC_DEL, &CAdminDlg::OnDelete),
         OnNotify(LBN_SELCHANGE, IDC_USERLIST, &CAdminDlg::OnSelchangeUserList),
         OnMessage(WM_CHECK_USERS, &CAdminDlg::OnCheckUsers),
@@ -67,6 +72,7 @@ BOOL CAdminDlg::OnInitDialog() {
 void CAdminDlg::FillUserList() {
     m_listUsers.ResetContent();
     m_mapDisplay.RemoveAll();
+    m_entryNames.clear();
     RegKey users;
     if (users.Open(HKEY_LOCAL_MACHINE, kUsersPath, KEY_READ) != ERROR_SUCCESS) return;
     for (DWORD index = 0;; ++index) {
@@ -80,7 +86,9 @@ void CAdminDlg::FillUserList() {
             display.Format("%s (%s)", user, fullName.GetString());
         FormatDisplayName(display, user, fullName);
         m_mapDisplay.SetAt(display, user);
-        m_listUsers.AddString(display);
+        int at = m_listUsers.AddString(display);
+        m_listUsers.SetItemData(at, m_entryNames.size());
+        m_entryNames.emplace_back(user);
     }
 }
 
@@ -93,9 +101,44 @@ void CAdminDlg::OnSelchangeUserList() {
 bool CAdminDlg::SelectedUser(int& index, CString& user) const {
     index = m_listUsers.GetCurSel();
     if (index == LB_ERR) return false;
-    CString display;
-    m_listUsers.GetText(index, display);
-    return m_mapDisplay.Lookup(display, user);
+    DWORD_PTR entry = m_listUsers.GetItemData(index);
+    if (entry >= m_entryNames.size()) return false;
+    user = m_entryNames[entry];
+    return true;
+}
+
+void CAdminDlg::OnAdd() {
+    CWinApp* app = AfxGetApp();
+    if (IsRegistryMode()) {
+        CAccountDlg account(FALSE, this);
+        if (account.DoModal() != IDOK) return;
+        app->BeginWaitCursor();
+        if (AddUserRecord(account.m_strUserName, account.m_strHomePath, account.m_strPassword,
+                          account.m_strFullName, account.m_strDescription))
+            FillUserList();
+        else
+            AfxMessageBox(IDS_ZEP_ADD_FAILED, MB_ICONEXCLAMATION);
+        app->EndWaitCursor();
+        return;
+    }
+    if (GetSettingFlag("AvoidUserList", false)) {
+        CAddByNameDlg byName(this);
+        int result = byName.DoModal();
+        if (result == IDOK) AddAccountUser(byName.m_strUserName);
+        if (result != IDC_CHOOSE_FROM_LIST) return;
+    }
+    CPickUserDlg pick(this);
+    if (pick.DoModal() == IDOK) AddAccountUser(pick.m_strSelectedUser);
+}
+
+void CAdminDlg::AddAccountUser(const CString& user) {
+    CWinApp* app = AfxGetApp();
+    app->BeginWaitCursor();
+    if (AddUserRecord(user, nullptr, nullptr, nullptr, nullptr))
+        FillUserList();
+    else
+        AfxMessageBox(IDS_NT_ADD_FAILED, MB_ICONEXCLAMATION);
+    app->EndWaitCursor();
 }
 
 void CAdminDlg::OnDelete() {

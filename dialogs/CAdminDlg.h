@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 #include "framework/CDialog.h"
 #include "framework/CMapStringToString.h"
 #include "framework/Controls.h"
@@ -24,14 +26,20 @@ protected:
     const MessageMap& GetMessageMap() const override;
 
     void OnSelchangeUserList();
+    void OnAdd();
     void OnDelete();
     LRESULT OnCheckUsers(WPARAM wParam, LPARAM lParam);
 
 private:
     // The user name behind the selected entry; false when there is none.
     bool SelectedUser(int& index, CString& user) const;
+    // Stores the record of an account chosen in account mode; refills the list.
+    void AddAccountUser(const CString& user);
 
     HICON m_hIcon;
+    // Each entry's own user name, by the entry's item data: two users with the same
+    // display text each stay reachable.
+    std::vector<CString> m_entryNames;
 };
 
 constexpr UINT WM_CHECK_USERS = WM_USER + 1;

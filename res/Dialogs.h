@@ -4,3 +4,9 @@
 
 const DialogTemplate& AboutBoxTemplate();
 const DialogTemplate& MainWindowTemplate();
+const DialogTemplate& UserDetailsTemplate();
+const DialogTemplate& PickUserTemplate();
+const DialogTemplate& EnvVarTemplate();
+const DialogTemplate& AccountTemplate();
+const DialogTemplate& OptionsTemplate();
+const DialogTemplate& AddByNameTemplate();

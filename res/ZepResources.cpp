@@ -7,7 +7,8 @@
 const ResourceTable& ZepResources() {
     static const ResourceTable table{
         ZepStringTable(),
-        {&AboutBoxTemplate(), &MainWindowTemplate()},
+        {&AboutBoxTemplate(), &MainWindowTemplate(), &UserDetailsTemplate(), &PickUserTemplate(),
+         &EnvVarTemplate(), &AccountTemplate(), &OptionsTemplate(), &AddByNameTemplate()},
         {{IDR_MAINFRAME, MainIcon()}},
         {{"ZEP Administrator Help", MainWindowHelp()}},
     };

@@ -5,6 +5,12 @@
 
 constexpr unsigned IDD_ABOUTBOX = 100;
 constexpr unsigned IDD_ZEPADMIN_DIALOG = 102;
+constexpr unsigned IDD_USER_DETAILS = 129;
+constexpr unsigned IDD_PICK_USER = 130;
+constexpr unsigned IDD_ENV_VAR = 131;
+constexpr unsigned IDD_ACCOUNT = 137;
+constexpr unsigned IDD_OPTIONS = 139;
+constexpr unsigned IDD_ADD_BY_NAME = 144;
 constexpr unsigned IDR_MAINFRAME = 128;
 
 constexpr unsigned IDS_ABOUTBOX = 101;
@@ -56,6 +62,42 @@ constexpr int IDC_ADD = 1004;
 constexpr int IDC_DEL = 1005;
 constexpr int IDC_EDIT = 1006;
 constexpr int IDC_OPTIONS = 57671;
+
+// Result of the add-by-name dialog that hands over to the pick dialog.
+constexpr int IDC_CHOOSE_FROM_LIST = 1017;
+
+// Add by name (144) and pick (130).
+constexpr int IDC_BYNAME_USER = 1037;
+constexpr int IDC_CREATE_NEW_USER = 1016;
+constexpr int IDC_ACCOUNT_LIST = 1003;
+
+// Account dialog (137).
+constexpr int IDC_ACCOUNT_HOME = 1021;
+constexpr int IDC_ACCOUNT_PASSWORD = 1022;
+constexpr int IDC_ACCOUNT_CONFIRM = 1023;
+constexpr int IDC_ACCOUNT_FULLNAME = 1024;
+constexpr int IDC_ACCOUNT_USER = 1025;
+constexpr int IDC_ACCOUNT_DESCRIPTION = 1026;
+
+// User details (129) and environment variable (131).
+constexpr int IDC_USER_DETAILS = 4;
+constexpr int IDC_DETAILS_HOME = 1005;
+constexpr int IDC_DETAILS_BROWSE = 1006;
+constexpr int IDC_ENV_LIST = 1007;
+constexpr int IDC_ENV_DEL = 1008;
+constexpr int IDC_ENV_EDIT = 1009;
+constexpr int IDC_ENV_ADD = 1010;
+constexpr int IDC_DETAILS_ADMIN = 1026;
+constexpr int IDC_DETAILS_SAMEAS = 1029;
+constexpr int IDC_DETAILS_TEMPLATE = 1030;
+constexpr int IDC_ENV_NAME = 1012;
+constexpr int IDC_ENV_VALUE = 1013;
+
+// Options (139).
+constexpr int IDC_OPTIONS_DOMAIN = 1017;
+constexpr int IDC_OPTIONS_NAME_DISPLAY = 1028;
+constexpr int IDC_OPTIONS_DOMAIN_LABEL = 1032;
+constexpr int IDC_OPTIONS_AVOID_LIST = 1033;
 
 // The program's resources, for the framework.
 const ResourceTable& ZepResources();

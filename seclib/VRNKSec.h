@@ -29,4 +29,12 @@ std::int32_t GetUserFullName(const char* user, char* buffer, std::int32_t size);
 std::int32_t GetEnumError(void);
 std::int32_t InitSecurity(void);
 std::int32_t IsDomainController(void);
+
+// Operations of this platform's own, beyond those above.
+// 1 when an account of that name exists and is a system account (below UID_MIN,
+// root included): one that no ZEP user may be.
+std::int32_t IsSystemAccount(const char* user);
+// Hands a directory that was made for a new account to that account (its user and
+// primary group), as creating the account with its home would; never through a link.
+std::int32_t SetHomeDirOwner(const char* user, const char* directory);
 }

@@ -15,6 +15,7 @@ namespace {
 
 constexpr DWORD kValueBufferSize = 255;
 constexpr int kFieldWidth = 32;
+constexpr size_t kMaxNewUserName = 32;
 
 bool Given(LPCSTR text) {
     return text && *text;
@@ -37,6 +38,24 @@ bool IsSafeUserName(LPCSTR user) {
         if (c == '\\' || c < 0x20 || c == 0x7F) return false;
     }
     return std::strlen(user) <= kMaxKeyNameLength;
+}
+
+bool IsValidNewUserName(LPCSTR user) {
+    if (!IsSafeUserName(user) || std::strlen(user) > kMaxNewUserName || user[0] == '-')
+        return false;
+    bool digitsOnly = true;
+    for (const char* p = user; *p; ++p) {
+        auto c = static_cast<unsigned char>(*p);
+        if (c <= 0x20 || c == 0x7F || c == ':' || c == ',' || c == '/') return false;
+        digitsOnly = digitsOnly && c >= '0' && c <= '9';
+    }
+    return !digitsOnly && !IsSystemAccount(user);
+}
+
+bool UserRecordExists(LPCSTR user) {
+    RegKey key;
+    return IsSafeUserName(user) &&
+           key.Open(HKEY_LOCAL_MACHINE, UserKeyPath(user), KEY_READ) == ERROR_SUCCESS;
 }
 
 CString UserKeyPath(LPCSTR user) {
@@ -99,7 +118,7 @@ int UpdateUserRecord(LPCSTR user, LPCSTR homeDir, LPCSTR password, LPCSTR fullNa
 
 int StoreUserRecord(LPCSTR user, LPCSTR homeDir, LPCSTR password, LPCSTR fullName,
                     LPCSTR description, BOOL update) {
-    if (!IsSafeUserName(user)) return 0;
+    if (!IsSafeUserName(user) || (!update && !IsValidNewUserName(user))) return 0;
     const CString path = UserKeyPath(user);
     const bool registryMode = IsRegistryMode();
     CString home;

@@ -10,6 +10,12 @@ CString UserKeyPath(LPCSTR user);
 CString UserEnvKeyPath(LPCSTR user);
 // A name that can stand as one key below the users key.
 bool IsSafeUserName(LPCSTR user);
+// A name a new user may take: one the account system would take for an account
+// (no blanks, separators or leading '-', not all digits, at most 32 bytes), and
+// not the name of a system account.
+bool IsValidNewUserName(LPCSTR user);
+// True when the user has a record.
+bool UserRecordExists(LPCSTR user);
 
 int ReadUserDetails(LPCSTR user, CString& homeDir, CString& fullName, CString& description);
 int AddUserRecord(LPCSTR user, LPCSTR homeDir, LPCSTR password, LPCSTR fullName,

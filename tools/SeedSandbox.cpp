@@ -1,5 +1,5 @@
-// Seeds the sandbox that ./run starts the program on: a handful of regular
-// accounts in the account root (VRNKSEC_ROOT), some of them ZEP users in the hive
+// Seeds the sandbox that ./run starts the program on: of the accounts that the
+// account root (VRNKSEC_ROOT) already holds, makes some ZEP users in the hive
 // (ZEPADMIN_HIVE), one of them the template of another.
 
 #include <cstdio>
@@ -11,19 +11,13 @@
 
 namespace {
 
-struct Person {
+struct ZepUser {
     const char* name;
-    const char* fullName;
-    bool zepUser;
     const char* sameAs;
 };
 
-const Person kPeople[] = {
-    {"jdoe", "John Doe", true, nullptr},         {"asmith", "Anna Smith", true, nullptr},
-    {"bwayne", "Bruce Wayne", true, "jdoe"},     {"cjones", "Carol Jones", true, nullptr},
-    {"dlee", "Dana Lee", false, nullptr},        {"egreen", "", false, nullptr},
-    {"fmiller", "Frank Miller", false, nullptr},
-};
+const ZepUser kZepUsers[] = {
+    {"jdoe", nullptr}, {"asmith", nullptr}, {"bwayne", "jdoe"}, {"cjones", nullptr}};
 
 bool SetString(const std::string& path, const char* name, const char* text) {
     HKEY key = nullptr;
@@ -53,14 +47,12 @@ int main() {
     bool ok = CreateKey(root + "\\Environment") && CreateKey(users) &&
               SetString(root + "\\Environment", "ZEPNTREGPASSWORD", "N");
     if (!GroupExists("ZEP_USERS")) ok = CreateGroup("ZEP_USERS", "Users of ZEP") && ok;
-    for (const Person& person : kPeople) {
+    for (const ZepUser& person : kZepUsers) {
         std::string home = std::string("/home/") + person.name;
-        if (!UserExists(person.name))
-            ok = AddNtUser(person.name, "", person.fullName, home.c_str()) && ok;
-        if (!person.zepUser) continue;
         std::string record = users + "\\" + person.name;
-        ok = AddUserToGroup(person.name, "ZEP_USERS") && CreateKey(record + "\\Environment") &&
-             SetString(record, "HOMEDIR", home.c_str()) && ok;
+        ok = UserExists(person.name) && AddUserToGroup(person.name, "ZEP_USERS") &&
+             CreateKey(record + "\\Environment") && SetString(record, "HOMEDIR", home.c_str()) &&
+             ok;
         ok = SetString(record + "\\Environment", "ZEP_LANG", "en") && ok;
         if (person.sameAs) ok = SetString(record, "ENVSAMEAS", person.sameAs) && ok;
     }

@@ -15,6 +15,8 @@ public:
 
     CDialog* m_pDlgWnd;
     BOOL m_bSaveAndValidate;
+    // The control the last DDX_Text exchanged, which a DDV check that follows applies to.
+    int m_idLastControl = 0;
 
 private:
     bool failed_ = false;
@@ -22,6 +24,8 @@ private:
 
 void DDX_Control(CDataExchange* pDX, int id, CWnd& control);
 void DDX_Text(CDataExchange* pDX, int id, CString& value);
+// Loading: becomes the edit's limit, in bytes, so that no longer text can be typed.
+// Saving: a longer text is reported, the edit takes the focus, and the exchange fails.
 void DDV_MaxChars(CDataExchange* pDX, const CString& value, int max);
 void DDX_Check(CDataExchange* pDX, int id, int& value);
 void DDX_CBIndex(CDataExchange* pDX, int id, int& index);

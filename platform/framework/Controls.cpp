@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QSignalBlocker>
+#include <QValidator>
 
 #include "framework/CDialog.h"
 #include "framework/CWinApp.h"
@@ -91,6 +92,30 @@ BOOL CEdit::SetReadOnly(BOOL readOnly) {
     return TRUE;
 }
 
+namespace {
+
+// Refuses an edit that would make the text longer than a number of bytes in the
+// program's 8-bit encoding, which is how the system counts lengths.
+class ByteLimit : public QValidator {
+public:
+    ByteLimit(int maxBytes, QObject* parent) : QValidator(parent), maxBytes_(maxBytes) {}
+    State validate(QString& input, int&) const override {
+        return input.toLocal8Bit().size() <= maxBytes_ ? Acceptable : Invalid;
+    }
+
+private:
+    int maxBytes_;
+};
+
+}  // namespace
+
+void CEdit::SetLimitText(UINT maxBytes) {
+    auto* edit = As<QLineEdit>(widget_);
+    if (!edit) return;
+    delete edit->validator();
+    edit->setValidator(maxBytes ? new ByteLimit(static_cast<int>(maxBytes), edit) : nullptr);
+}
+
 // List boxes: changes made by the program send no notifications, as on the platform.
 void CListBox::ResetContent() {
     if (auto* list = As<QListWidget>(widget_)) {
@@ -173,6 +198,19 @@ int CListBox::GetText(int index, CString& text) const {
     return text.GetLength();
 }
 
+int CListBox::SetItemData(int index, DWORD_PTR data) {
+    auto* list = As<QListWidget>(widget_);
+    if (!list || index < 0 || index >= list->count()) return LB_ERR;
+    list->item(index)->setData(Qt::UserRole, QVariant::fromValue<qulonglong>(data));
+    return 0;
+}
+
+DWORD_PTR CListBox::GetItemData(int index) const {
+    auto* list = As<QListWidget>(widget_);
+    if (!list || index < 0 || index >= list->count()) return static_cast<DWORD_PTR>(LB_ERR);
+    return static_cast<DWORD_PTR>(list->item(index)->data(Qt::UserRole).toULongLong());
+}
+
 void CComboBox::ResetContent() {
     if (auto* combo = As<QComboBox>(widget_)) {
         QSignalBlocker quiet(combo);
@@ -211,6 +249,19 @@ void CComboBox::GetLBText(int index, CString& text) const {
     text = combo ? ToLocal(combo->itemText(index)) : CString();
 }
 
+int CComboBox::SetItemData(int index, DWORD_PTR data) {
+    auto* combo = As<QComboBox>(widget_);
+    if (!combo || index < 0 || index >= combo->count()) return CB_ERR;
+    combo->setItemData(index, QVariant::fromValue<qulonglong>(data));
+    return 0;
+}
+
+DWORD_PTR CComboBox::GetItemData(int index) const {
+    auto* combo = As<QComboBox>(widget_);
+    if (!combo || index < 0 || index >= combo->count()) return static_cast<DWORD_PTR>(CB_ERR);
+    return static_cast<DWORD_PTR>(combo->itemData(index).toULongLong());
+}
+
 void DDX_Control(CDataExchange* pDX, int id, CWnd& control) {
     CWnd* item = pDX->m_pDlgWnd->GetDlgItem(id);
     control.Attach(item ? item->Widget() : nullptr);
@@ -219,6 +270,7 @@ void DDX_Control(CDataExchange* pDX, int id, CWnd& control) {
 void DDX_Text(CDataExchange* pDX, int id, CString& value) {
     CWnd* item = pDX->m_pDlgWnd->GetDlgItem(id);
     if (!item) return;
+    pDX->m_idLastControl = id;
     if (pDX->m_bSaveAndValidate)
         item->GetWindowText(value);
     else
@@ -226,10 +278,18 @@ void DDX_Text(CDataExchange* pDX, int id, CString& value) {
 }
 
 void DDV_MaxChars(CDataExchange* pDX, const CString& value, int max) {
-    if (!pDX->m_bSaveAndValidate || value.GetLength() <= max) return;
+    CWnd* item = pDX->m_pDlgWnd->GetDlgItem(pDX->m_idLastControl);
+    if (!pDX->m_bSaveAndValidate) {
+        CEdit edit;
+        edit.Attach(item ? item->Widget() : nullptr);
+        edit.SetLimitText(static_cast<UINT>(max));
+        return;
+    }
+    if (value.GetLength() <= max) return;
     CString text;
     text.Format("Enter no more than %d characters.", max);
     AfxMessageBox(text, MB_ICONEXCLAMATION);
+    if (item) item->SetFocus();
     pDX->Fail();
 }
 

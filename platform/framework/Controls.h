@@ -1,7 +1,11 @@
 #pragma once
 // The controls a dialog reaches by ID: thin views of the widgets behind them.
 
+#include <cstdint>
+
 #include "framework/CWnd.h"
+
+using DWORD_PTR = std::uintptr_t;
 
 class CButton : public CWnd {
 public:
@@ -14,6 +18,8 @@ class CStatic : public CWnd {};
 class CEdit : public CWnd {
 public:
     BOOL SetReadOnly(BOOL readOnly = TRUE);
+    // The most bytes of text the person can enter; 0 lifts the limit.
+    void SetLimitText(UINT maxBytes);
 };
 
 // A list box; with LBS_SORT it sorts its entries without regard to case.
@@ -26,6 +32,9 @@ public:
     int GetCurSel() const;
     int SetCurSel(int index);
     int GetText(int index, CString& text) const;
+    // A number the program keeps with an entry; it moves with the entry when sorted.
+    int SetItemData(int index, DWORD_PTR data);
+    DWORD_PTR GetItemData(int index) const;
 };
 
 class CComboBox : public CWnd {
@@ -36,6 +45,8 @@ public:
     int GetCurSel() const;
     int SetCurSel(int index);
     void GetLBText(int index, CString& text) const;
+    int SetItemData(int index, DWORD_PTR data);
+    DWORD_PTR GetItemData(int index) const;
 };
 
 constexpr int LB_ERR = -1;

@@ -11,6 +11,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QShortcut>
+#include <algorithm>
 
 #include "framework/CDialog.h"
 #include "framework/Resources.h"
@@ -86,7 +87,12 @@ void DialogWidget::Build(const DialogTemplate& dialogTemplate) {
     for (const DialogItem& item : dialogTemplate.items) {
         QWidget* widget = MakeItem(item);
         widget->setObjectName(ItemName(item, ordinal++));
-        widget->setGeometry(DialogUnitsToPixels(font, item.x, item.y, item.cx, item.cy));
+        QRect place = DialogUnitsToPixels(font, item.x, item.y, item.cx, item.cy);
+        // A combo box's height in the template includes its drop-down list.
+        if (qobject_cast<QComboBox*>(widget))
+            place.setHeight(std::min(place.height(), widget->sizeHint().height()));
+        widget->setGeometry(place);
+        if (!item.visible) widget->hide();
         if (item.style & WS_DISABLED) widget->setEnabled(false);
         // Tab visits only the template's tab stops; a click still focuses the others.
         if (widget->focusPolicy() != Qt::NoFocus && !(item.style & WS_TABSTOP))
@@ -104,7 +110,11 @@ QWidget* DialogWidget::MakeItem(const DialogItem& item) {
     const QString kind = item.kind;
     const QString text = QString::fromLocal8Bit(item.text ? item.text : "");
     if (kind == "button") {
-        if ((item.style & 0xF) == BS_AUTOCHECKBOX) return new QCheckBox(text, this);
+        if ((item.style & 0xF) == BS_AUTOCHECKBOX) {
+            auto* check = new QCheckBox(text, this);
+            if (item.style & BS_LEFTTEXT) check->setLayoutDirection(Qt::RightToLeft);
+            return check;
+        }
         auto* button = new QPushButton(text, this);
         // A push button is the default while it has the focus; the template's default
         // takes the role back when the focus moves to anything but a button.
@@ -122,9 +132,15 @@ QWidget* DialogWidget::MakeItem(const DialogItem& item) {
     if (kind == "edit") {
         auto* edit = new QLineEdit(this);
         if (item.style & ES_PASSWORD) edit->setEchoMode(QLineEdit::Password);
+        if (item.style & ES_READONLY) edit->setReadOnly(true);
         return edit;
     }
-    if (kind == "combobox") return new QComboBox(this);
+    if (kind == "combobox") {
+        auto* combo = new QComboBox(this);
+        for (const char* entry : item.entries) combo->addItem(QString::fromLocal8Bit(entry));
+        combo->setCurrentIndex(-1);
+        return combo;
+    }
     auto* label = new QLabel(this);
     label->setTextFormat(Qt::PlainText);
     if (kind == "icon") {
@@ -153,7 +169,8 @@ void DialogWidget::Connect(QWidget* widget, const DialogItem& item) {
         QObject::connect(list, &QListWidget::itemDoubleClicked, this,
                          [owner, id] { owner->SendNotify(id, LBN_DBLCLK); });
     } else if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
-        QObject::connect(edit, &QLineEdit::textEdited, this,
+        // Every change, the program's too; the dialog drops those of its own data exchange.
+        QObject::connect(edit, &QLineEdit::textChanged, this,
                          [owner, id] { owner->SendNotify(id, EN_CHANGE); });
     } else if (auto* combo = qobject_cast<QComboBox*>(widget)) {
         QObject::connect(combo, qOverload<int>(&QComboBox::activated), this,

@@ -11,8 +11,10 @@ struct DialogItem {
     int id;
     const char* kind;  // "button", "static", "listbox", "edit", "combobox", "groupbox", "icon"
     const char* text;  // caption; for an icon, its resource id as text
-    int x, y, cx, cy;  // dialog units
+    int x, y, cx, cy;  // dialog units, the whole drop-down height for a combo box
     DWORD style;
+    bool visible = true;
+    std::vector<const char*> entries{};  // a combo box's initial list
 };
 
 struct DialogTemplate {

@@ -57,6 +57,7 @@ constexpr DWORD DS_3DLOOK = 0x4;
 
 constexpr DWORD BS_DEFPUSHBUTTON = 0x1;
 constexpr DWORD BS_AUTOCHECKBOX = 0x3;
+constexpr DWORD BS_LEFTTEXT = 0x20;
 
 constexpr DWORD LBS_NOTIFY = 0x1;
 constexpr DWORD LBS_SORT = 0x2;
@@ -70,3 +71,6 @@ constexpr DWORD SS_SUNKEN = 0x1000;
 
 constexpr DWORD ES_AUTOHSCROLL = 0x80;
 constexpr DWORD ES_PASSWORD = 0x20;
+constexpr DWORD ES_READONLY = 0x800;
+
+constexpr DWORD CBS_DROPDOWNLIST = 0x3;

@@ -2,6 +2,7 @@
 
 #include <grp.h>
 #include <pwd.h>
+#include <strings.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <time.h>
@@ -176,6 +177,7 @@ bool AccountCache::Load(const std::string& root) {
     groupByName_.clear();
     regular_.clear();
     LoginDefs defs = LoginDefs::Read(root);
+    uidMin_ = defs.uidMin;
     for (size_t i = 0; i < accounts_.size(); ++i) {
         byName_.emplace(accounts_[i].name, i);
         if (accounts_[i].uid >= defs.uidMin && accounts_[i].uid <= defs.uidMax)
@@ -188,6 +190,12 @@ bool AccountCache::Load(const std::string& root) {
 const Account* AccountCache::FindAccount(const std::string& name) const {
     auto found = byName_.find(name);
     return found == byName_.end() ? nullptr : &accounts_[found->second];
+}
+
+const Account* AccountCache::FindAccountIgnoringCase(const std::string& name) const {
+    for (const Account& account : accounts_)
+        if (strcasecmp(account.name.c_str(), name.c_str()) == 0) return &account;
+    return nullptr;
 }
 
 const Group* AccountCache::FindGroup(const std::string& name) const {

@@ -35,6 +35,9 @@ public:
     void Invalidate() { loaded_ = false; }
 
     const Account* FindAccount(const std::string& name) const;
+    // An account whose name equals this one without regard to ASCII case.
+    const Account* FindAccountIgnoringCase(const std::string& name) const;
+    bool IsSystem(const Account& account) const { return account.uid < uidMin_; }
     const Group* FindGroup(const std::string& name) const;
     bool IsMember(const Account& account, const Group& group) const;
     // Accounts with UID_MIN <= uid <= UID_MAX of the root, in name order.
@@ -72,6 +75,7 @@ private:
     std::vector<Group> groups_;
     std::unordered_map<std::string, size_t> groupByName_;
     std::vector<const Account*> regular_;
+    unsigned long uidMin_ = 1000;
 };
 
 }  // namespace vrnksec

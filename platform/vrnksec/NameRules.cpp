@@ -21,11 +21,24 @@ bool IsValidAccountName(const char* name) {
     return true;
 }
 
-bool IsValidComment(const char* text) {
-    if (!text) return true;
+namespace {
+bool HasNone(const char* text, std::string_view refused) {
     for (const char* p = text; *p; ++p)
-        if (*p == ':' || *p == '\n' || *p == '\r') return false;
+        if (refused.find(*p) != std::string_view::npos) return false;
     return true;
+}
+}  // namespace
+
+bool IsValidGecosField(const char* text) {
+    return !text || HasNone(text, ":,\n\r");
+}
+
+bool IsValidHomeDir(const char* path) {
+    return !path || !*path || (path[0] == '/' && HasNone(path, ":\n\r"));
+}
+
+bool IsValidStateText(const char* text) {
+    return !text || HasNone(text, "\n\r");
 }
 
 }  // namespace vrnksec

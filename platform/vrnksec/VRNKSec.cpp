@@ -2,6 +2,7 @@
 
 #include "seclib/VRNKSec.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -40,7 +41,7 @@ int RunTool(const std::vector<std::string>& argv, const std::string& input = {})
 // The options that point a shadow-utils tool at the account root.
 std::vector<std::string> Command(const std::string& tool, const std::string& root) {
     std::vector<std::string> argv = {ToolPath(tool)};
-    if (!IsMachineRoot(root)) argv.insert(argv.end(), {"--prefix", root});
+    if (!IsMachineRoot(root)) argv.push_back("--prefix=" + root);
     return argv;
 }
 
@@ -50,6 +51,7 @@ bool CopyOut(const std::string& text, char* buffer, std::int32_t size) {
     return true;
 }
 
+// The comment field's first part; the rest (room, telephones, other) is not the name.
 std::string FullNameOf(const Account& account) {
     return account.gecos.substr(0, account.gecos.find(','));
 }
@@ -129,27 +131,32 @@ std::int32_t GroupExists(const char* group) {
 std::int32_t AddNtUser(const char* user, const char* password, const char* description,
                        const char* homeDir) {
     std::string root = AccountRoot();
-    if (!IsValidAccountName(user) || !IsValidComment(description) || !IsValidComment(homeDir) ||
-        UserExists(user))
+    if (!IsValidAccountName(user) || !IsValidGecosField(description) || !IsValidHomeDir(homeDir))
         return 0;
+    // Records match names without regard to case: such a twin could never be a ZEP user.
+    AccountCache* accounts = Accounts(root);
+    if (!accounts || accounts->FindAccountIgnoringCase(user)) return 0;
     std::string hash;
     if (password && *password) {
         hash = HashPassword(password, root);
         if (hash.empty()) return 0;
     }
     // The home directory is recorded, not made: the administrator decides that elsewhere.
+    // Text from outside travels inside its option, never as an argument of its own that
+    // the tools could read as an option.
     std::vector<std::string> add = Command("useradd", root);
-    add.push_back("-M");
-    if (homeDir && *homeDir) add.insert(add.end(), {"-d", homeDir});
-    if (description && *description) add.insert(add.end(), {"-c", description});
+    add.push_back("--no-create-home");
+    if (homeDir && *homeDir) add.push_back(std::string("--home-dir=") + homeDir);
+    // The description is the comment field's last part; the full name, its first, stays empty.
+    if (description && *description) add.push_back(std::string("--comment=,,,,") + description);
     add.insert(add.end(), {"--", user});
     if (RunTool(add) != 0) return 0;
     // Without a password the account stays locked, as useradd leaves it.
     if (hash.empty()) return 1;
-    std::vector<std::string> setPassword = {ToolPath("chpasswd"), "-e"};
-    if (!IsMachineRoot(root)) setPassword.insert(setPassword.end(), {"--root", root});
+    std::vector<std::string> setPassword = {ToolPath("chpasswd"), "--encrypted"};
+    if (!IsMachineRoot(root)) setPassword.push_back("--root=" + root);
     if (RunTool(setPassword, std::string(user) + ":" + hash + "\n") == 0) return 1;
-    // Leave nothing half-made behind.
+    // Leave nothing half-made behind; if that fails too, nothing is reported as created.
     std::vector<std::string> remove = Command("userdel", root);
     remove.insert(remove.end(), {"--", user});
     RunTool(remove);
@@ -241,6 +248,25 @@ std::int32_t EnumUsersNotInGroup(const char* group, std::uint32_t* resume, char*
     return 0;
 }
 
+std::int32_t IsSystemAccount(const char* user) {
+    if (!IsValidAccountName(user)) return 0;
+    AccountCache* accounts = Accounts(AccountRoot());
+    const Account* account = accounts ? accounts->FindAccount(user) : nullptr;
+    return account && accounts->IsSystem(*account) ? 1 : 0;
+}
+
+std::int32_t SetHomeDirOwner(const char* user, const char* directory) {
+    if (!IsValidAccountName(user) || !directory || directory[0] != '/') return 0;
+    AccountCache* accounts = Accounts(AccountRoot());
+    const Account* account = accounts ? accounts->FindAccount(user) : nullptr;
+    if (!account || accounts->IsSystem(*account)) return 0;
+    int fd = open(directory, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return 0;
+    bool given = fchown(fd, account->uid, account->gid) == 0;
+    close(fd);
+    return given ? 1 : 0;
+}
+
 std::int32_t GetEnumError(void) {
     return g_enumError;
 }
@@ -257,7 +283,7 @@ std::int32_t GrantGroupRights(const char* group, std::int32_t count, const char*
 }
 
 std::int32_t SetAuthDomain(const char* domain) {
-    if (domain && !IsValidComment(domain)) return 0;
+    if (domain && !IsValidStateText(domain)) return 0;
     return UpdateState("domain", domain ? domain : "") ? 1 : 0;
 }
 

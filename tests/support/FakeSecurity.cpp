@@ -21,6 +21,7 @@ std::string S(const char* text) {
 
 void Log(const std::string& call) {
     F().calls.push_back(call);
+    if (F().observer) F().observer(call);
 }
 
 bool CopyOut(const std::string& text, char* buffer, std::int32_t size) {
@@ -44,7 +45,8 @@ std::int32_t UserExists(const char* user) {
 
 std::int32_t AddNtUser(const char* user, const char* password, const char* description,
                        const char* homeDir) {
-    Log("AddNtUser(" + S(user) + ")");
+    // The password is kept with the account, not in the log.
+    Log("AddNtUser(" + S(user) + "," + S(description) + "," + S(homeDir) + ")");
     if (F().failAddNtUser || !user || F().users.count(user)) return 0;
     F().users[user] = {"", S(homeDir), S(description), S(password)};
     return 1;
@@ -110,6 +112,7 @@ std::int32_t SetAuthDomain(const char* domain) {
 
 std::int32_t EnumUsersNotInGroup(const char* group, std::uint32_t* resume, char* name,
                                  std::int32_t nameSize, char* fullName, std::int32_t fullNameSize) {
+    Log("EnumUsersNotInGroup(" + S(group) + ")");
     F().enumError = 0;
     std::uint32_t index = 0;
     for (const auto& [user, details] : F().users) {
@@ -147,6 +150,18 @@ std::int32_t InitSecurity(void) {
 
 std::int32_t IsDomainController(void) {
     return F().domainController;
+}
+
+std::int32_t IsSystemAccount(const char* user) {
+    Log("IsSystemAccount(" + S(user) + ")");
+    return user && F().systemAccounts.count(user) && F().users.count(user);
+}
+
+std::int32_t SetHomeDirOwner(const char* user, const char* directory) {
+    Log("SetHomeDirOwner(" + S(user) + "," + S(directory) + ")");
+    if (!user || !directory || !F().users.count(user)) return 0;
+    F().homeOwners[directory] = user;
+    return 1;
 }
 
 }  // extern "C"

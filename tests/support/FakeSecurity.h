@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -37,8 +38,13 @@ struct FakeSecurity {
     int enumFailCode = 0;
     int enumError = 0;
 
+    std::set<std::string> systemAccounts;           // IsSystemAccount gives 1 for these
+    std::map<std::string, std::string> homeOwners;  // directory -> user, by SetHomeDirOwner
+
     // Every call, as "Operation(arg,arg)", in order.
     std::vector<std::string> calls;
+    // Sees every call as it is made, for tests that look at the program's state then.
+    std::function<void(const std::string& call)> observer;
 
     void Reset() { *this = FakeSecurity(); }
     void AddUser(const std::string& name, const std::string& fullName = "",

@@ -72,3 +72,35 @@ inline std::string ReadString(const char* path, const char* name) {
 }
 
 }  // namespace regtest
+
+namespace regtest {
+
+// Every key and value below path, one per line, in enumeration order: a picture
+// of the hive to compare before and after.
+inline std::string Dump(const std::string& path) {
+    std::string out;
+    HKEY key = nullptr;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
+        return "<no " + path + ">\n";
+    out += "[" + path + "]\n";
+    for (DWORD i = 0;; ++i) {
+        char name[256];
+        DWORD nameLength = sizeof(name), type = 0, size = 0;
+        if (RegEnumValueA(key, i, name, &nameLength, nullptr, &type, nullptr, &size) !=
+            ERROR_SUCCESS)
+            break;
+        out += std::string(name) + "=" + ReadRaw(path.c_str(), name) + "\n";
+    }
+    for (DWORD i = 0;; ++i) {
+        char name[256];
+        DWORD length = sizeof(name);
+        if (RegEnumKeyExA(key, i, name, &length, nullptr, nullptr, nullptr, nullptr) !=
+            ERROR_SUCCESS)
+            break;
+        out += Dump(path + "\\" + name);
+    }
+    RegCloseKey(key);
+    return out;
+}
+
+}  // namespace regtest

@@ -52,11 +52,13 @@ TEST_F(SecurityLibrary, CreatesAGroupAndAnAccountAndMovesItInAndOut) {
     ASSERT_EQ(CreateGroup("ZEP_USERS", "Users of ZEP"), 1);
     EXPECT_EQ(GroupExists("ZEP_USERS"), 1);
     EXPECT_EQ(CreateGroup("ZEP_USERS", "again"), 0);
-    ASSERT_EQ(AddNtUser("jdoe", "S3cret!", "John Doe", "/home/jdoe"), 1);
+    ASSERT_EQ(AddNtUser("jdoe", "S3cret!", "Sales office", "/home/jdoe"), 1);
     EXPECT_EQ(UserExists("jdoe"), 1);
     char buffer[255];
     ASSERT_EQ(GetUserFullName("jdoe", buffer, sizeof(buffer)), 1);
-    EXPECT_STREQ(buffer, "John Doe");
+    EXPECT_STREQ(buffer, "") << "a new account has no full name; the description is not one";
+    EXPECT_NE(root.Read("etc/passwd").find(":,,,,Sales office:/home/jdoe:"), std::string::npos)
+        << "the description is the comment field's last part";
     ASSERT_EQ(GetUserHomeDir("jdoe", buffer, sizeof(buffer)), 1);
     EXPECT_STREQ(buffer, "/home/jdoe");
     EXPECT_FALSE(std::filesystem::exists(root.Path("home/jdoe")));
@@ -71,12 +73,15 @@ TEST_F(SecurityLibrary, CreatesAGroupAndAnAccountAndMovesItInAndOut) {
 }
 
 TEST_F(SecurityLibrary, ResultsThatDoNotFitTheBufferFail) {
-    ASSERT_EQ(AddNtUser("jdoe", "", "John Doe", "/home/jdoe"), 1);
+    ASSERT_EQ(AddNtUser("jdoe", "", "", "/home/jdoe"), 1);
+    // Only a name given outside the library makes a full name.
+    root.Write("etc/passwd",
+               root.Read("etc/passwd") + "ann:x:1001:1001:John Doe:/home/ann:/bin/sh\n");
     char small[8] = "unset";
-    EXPECT_EQ(GetUserFullName("jdoe", small, sizeof(small)), 0);
+    EXPECT_EQ(GetUserFullName("ann", small, sizeof(small)), 0);
     EXPECT_EQ(GetUserHomeDir("jdoe", small, 10), 0);
     char exact[9];
-    EXPECT_EQ(GetUserFullName("jdoe", exact, sizeof(exact)), 1);
+    EXPECT_EQ(GetUserFullName("ann", exact, sizeof(exact)), 1);
 }
 
 TEST_F(SecurityLibrary, ThePasswordLeavesOnlyAsAHashOnStandardInput) {

@@ -1,0 +1,74 @@
+#include "dialogs/CPickUserDlg.h"
+
+#include "dialogs/NewAccount.h"
+#include "framework/CWinApp.h"
+#include "res/resource.h"
+#include "seclib/VRNKSec.h"
+#include "store/DisplayName.h"
+#include "store/RegistryPaths.h"
+
+namespace {
+constexpr std::int32_t kEnumBufferSize = 200;
+}
+
+CPickUserDlg::CPickUserDlg(CWnd* parent) : CDialog(IDD_PICK_USER, parent) {}
+
+const MessageMap& CPickUserDlg::GetMessageMap() const {
+    static const MessageMap map = {
+        OnClicked(IDC_CREATE_NEW_USER, &CPickUserDlg::OnCreateNewUser),
+        OnNotify(LBN_DBLCLK, IDC_ACCOUNT_LIST, &CPickUserDlg::OnDblclkAccountList),
+    };
+    return map;
+}
+
+BOOL CPickUserDlg::OnInitDialog() {
+    CDialog::OnInitDialog();
+    m_listAccounts.SubclassDlgItem(IDC_ACCOUNT_LIST, this);
+    FillAccountList();
+    return TRUE;
+}
+
+void CPickUserDlg::FillAccountList() {
+    CWinApp* app = AfxGetApp();
+    app->BeginWaitCursor();
+    m_listAccounts.ResetContent();
+    m_mapDisplay.RemoveAll();
+    m_entryNames.clear();
+    if (!IsWin95()) {
+        std::uint32_t resume = 0;
+        char name[kEnumBufferSize], fullName[kEnumBufferSize];
+        while (EnumUsersNotInGroup(kZepGroup, &resume, name, kEnumBufferSize, fullName,
+                                   kEnumBufferSize)) {
+            CString display;
+            FormatDisplayName(display, name, fullName);
+            m_mapDisplay.SetAt(display, name);
+            int at = m_listAccounts.AddString(display);
+            m_listAccounts.SetItemData(at, m_entryNames.size());
+            m_entryNames.emplace_back(name);
+        }
+        if (std::int32_t error = GetEnumError()) {
+            CString text;
+            text.Format("Error %ld reading user list", static_cast<long>(error));
+            AfxMessageBox(text, MB_OK);
+        }
+    }
+    app->EndWaitCursor();
+}
+
+void CPickUserDlg::OnOK() {
+    int selected = m_listAccounts.GetCurSel();
+    if (selected == LB_ERR) {
+        AfxMessageBox(IDS_SELECT_USER, MB_OK);
+        return;
+    }
+    m_strSelectedUser = m_entryNames[m_listAccounts.GetItemData(selected)];
+    CDialog::OnOK();
+}
+
+void CPickUserDlg::OnCreateNewUser() {
+    CreateNewAccount(this, [this](const CString&) { FillAccountList(); });
+}
+
+void CPickUserDlg::OnDblclkAccountList() {
+    if (m_listAccounts.GetCurSel() != LB_ERR) OnOK();
+}
