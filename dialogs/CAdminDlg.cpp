@@ -4,7 +4,10 @@
 #include "dialogs/CAboutDlg.h"
 #include "dialogs/CAccountDlg.h"
 #include "dialogs/CAddByNameDlg.h"
+#include "dialogs/COptionsDlg.h"
 #include "dialogs/CPickUserDlg.h"
+#include "dialogs/CUserDetailsDlg.h"
+#include "framework/WinBase.h"
 #include "res/resource.h"
 #include "seclib/VRNKSec.h"
 #include "store/ConsistencyCheck.h"
@@ -40,9 +43,12 @@ CAdminDlg::CAdminDlg(CWnd* parent)
 
 const MessageMap& CAdminDlg::GetMessageMap() const {
     static const MessageMap map = {
+        OnNotify(LBN_DBLCLK, IDC_USERLIST, &CAdminDlg::OnDblclkUserList),
         OnClicked(IDC_ADD, &CAdminDlg::OnAdd),
         OnClicked(IDC_DEL, &CAdminDlg::OnDelete),
+        OnClicked(IDC_EDIT, &CAdminDlg::OnEdit),
         OnNotify(LBN_SELCHANGE, IDC_USERLIST, &CAdminDlg::OnSelchangeUserList),
+        OnClicked(IDC_OPTIONS, &CAdminDlg::OnOptions),
         OnMessage(WM_CHECK_USERS, &CAdminDlg::OnCheckUsers),
     };
     return map;
@@ -165,6 +171,40 @@ void CAdminDlg::OnDelete() {
     }
     AfxMessageBox(IDS_DELETE_INCOMPLETE, MB_ICONEXCLAMATION);
     // A record that still exists must stay listed.
+    FillUserList();
+}
+
+void CAdminDlg::OnEdit() {
+    int index = LB_ERR;
+    CString user;
+    if (m_listUsers.GetCurSel() == LB_ERR) return;
+    SelectedUser(index, user);
+    CUserDetailsDlg details(user, this);
+    details.DoModal();
+}
+
+void CAdminDlg::OnDblclkUserList() {
+    OnEdit();
+}
+
+void CAdminDlg::OnOptions() {
+    COptionsDlg options(this);
+    options.m_nNameDisplay = static_cast<int>(GetSettingDword("NameDisplay", 2));
+    char domain[255];
+    if (GetSettingString("Domain", domain, sizeof(domain)))
+        options.m_strDomain = options.m_strOrigDomain = domain;
+    if (options.DoModal() != IDOK) return;
+    SetSettingDword("NameDisplay", static_cast<DWORD>(options.m_nNameDisplay));
+    if (!(options.m_strDomain == options.m_strOrigDomain)) {
+        if (!options.m_strDomain.IsEmpty()) {
+            SetSettingString("Domain", options.m_strDomain);
+        } else if (!DeleteSetting("Domain")) {
+            CString text;
+            text.Format("Could not delete key; code %d", static_cast<int>(GetLastError()));
+            AfxMessageBox(text, MB_ICONHAND);
+        }
+    }
+    LoadNameDisplay();
     FillUserList();
 }
 

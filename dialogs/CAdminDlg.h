@@ -28,6 +28,9 @@ protected:
     void OnSelchangeUserList();
     void OnAdd();
     void OnDelete();
+    void OnEdit();
+    void OnDblclkUserList();
+    void OnOptions();
     LRESULT OnCheckUsers(WPARAM wParam, LPARAM lParam);
 
 private:

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "framework/WinBase.h"
 #include "store/RegKey.h"
 #include "store/RegistryPaths.h"
 
@@ -59,6 +60,9 @@ bool GetSettingFlag(LPCSTR name, bool defaultValue) {
 
 BOOL DeleteSetting(LPCSTR name) {
     RegKey key;
-    if (key.Open(HKEY_LOCAL_MACHINE, kSettingsPath, KEY_WRITE) != ERROR_SUCCESS) return FALSE;
-    return RegDeleteValueA(key, name) == ERROR_SUCCESS;
+    LONG code = key.Open(HKEY_LOCAL_MACHINE, kSettingsPath, KEY_WRITE);
+    if (code == ERROR_SUCCESS) code = RegDeleteValueA(key, name);
+    // The registry's code, for a caller that reports it.
+    if (code != ERROR_SUCCESS) SetLastError(static_cast<DWORD>(code));
+    return code == ERROR_SUCCESS;
 }

@@ -10,4 +10,5 @@ BOOL SetSettingDword(LPCSTR name, DWORD value);
 BOOL GetSettingString(LPCSTR name, LPSTR buffer, DWORD size);
 BOOL SetSettingString(LPCSTR name, LPCSTR text);
 bool GetSettingFlag(LPCSTR name, bool defaultValue);
+// On failure the registry's error code is the thread's last error.
 BOOL DeleteSetting(LPCSTR name);

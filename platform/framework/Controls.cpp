@@ -11,6 +11,7 @@
 
 #include "framework/CDialog.h"
 #include "framework/CWinApp.h"
+#include "framework/UiLog.h"
 
 namespace {
 
@@ -25,6 +26,13 @@ CString ToLocal(const QString& text) {
 template <class W>
 W* As(QWidget* widget) {
     return qobject_cast<W*>(widget);
+}
+
+void LogEntry(QWidget* box, const char* what, LPCSTR text = nullptr) {
+    if (!lcUiLists().isInfoEnabled()) return;
+    QString line = box->objectName().mid(3) + " " + what;
+    if (text) line += " " + UiLogQuote(FromLocal(text));
+    qCInfo(lcUiLists).noquote() << "list " + line;
 }
 
 }  // namespace
@@ -121,6 +129,7 @@ void CListBox::ResetContent() {
     if (auto* list = As<QListWidget>(widget_)) {
         QSignalBlocker quiet(list);
         list->clear();
+        LogEntry(list, "emptied");
     }
 }
 
@@ -147,6 +156,7 @@ int CListBox::AddString(LPCSTR text) {
         at = low;
     }
     list->insertItem(at, FromLocal(text));
+    LogEntry(list, "added", text);
     return at;
 }
 
@@ -215,6 +225,7 @@ void CComboBox::ResetContent() {
     if (auto* combo = As<QComboBox>(widget_)) {
         QSignalBlocker quiet(combo);
         combo->clear();
+        LogEntry(combo, "emptied");
     }
 }
 
@@ -222,7 +233,11 @@ int CComboBox::AddString(LPCSTR text) {
     auto* combo = As<QComboBox>(widget_);
     if (!combo) return CB_ERR;
     QSignalBlocker quiet(combo);
+    const int selected = combo->currentIndex();
     combo->addItem(FromLocal(text));
+    // Adding never selects, not even the first entry.
+    combo->setCurrentIndex(selected);
+    LogEntry(combo, "added", text);
     return combo->count() - 1;
 }
 

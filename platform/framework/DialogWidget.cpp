@@ -19,6 +19,9 @@
 
 namespace {
 
+// A static this short (in dialog units) holds one line of text.
+constexpr int kTwoLines = 16;
+
 QString ItemName(const DialogItem& item, int ordinal) {
     return item.id == IDC_STATIC ? QString("static_%1").arg(ordinal)
                                  : QString("id_%1").arg(item.id);
@@ -91,6 +94,13 @@ void DialogWidget::Build(const DialogTemplate& dialogTemplate) {
         // A combo box's height in the template includes its drop-down list.
         if (qobject_cast<QComboBox*>(widget))
             place.setHeight(std::min(place.height(), widget->sizeHint().height()));
+        // A one-line label keeps its whole text: this font may run wider than the one
+        // the template was measured in, and the gap before the next control takes it.
+        if (auto* label = qobject_cast<QLabel*>(widget);
+            label && label->pixmap().isNull() && item.cy < kTwoLines) {
+            label->setWordWrap(false);
+            place.setWidth(std::max(place.width(), label->sizeHint().width()));
+        }
         widget->setGeometry(place);
         if (!item.visible) widget->hide();
         if (item.style & WS_DISABLED) widget->setEnabled(false);

@@ -3,6 +3,7 @@
 #include <QWidget>
 
 Q_LOGGING_CATEGORY(lcUi, "zepadmin.ui", QtWarningMsg)
+Q_LOGGING_CATEGORY(lcUiLists, "zepadmin.ui.lists", QtWarningMsg)
 
 QString UiLogQuote(const QString& text) {
     QString out = "\"";

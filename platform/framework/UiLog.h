@@ -9,6 +9,9 @@ class QWidget;
 // opened and closed, the help and the window menu. Off unless switched on the Qt way
 // (QT_LOGGING_RULES="zepadmin.ui.info=true"); the end-to-end tests read it.
 Q_DECLARE_LOGGING_CATEGORY(lcUi)
+// Every entry the program puts into a list or combo box, apart because it can be
+// long; "zepadmin.ui.lists.info=true".
+Q_DECLARE_LOGGING_CATEGORY(lcUiLists)
 
 // The text in double quotes, with backslash, quote and line breaks escaped, so
 // that one entry stays one line.

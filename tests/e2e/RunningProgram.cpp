@@ -13,7 +13,8 @@ RunningProgram::RunningProgram(const std::string& display,
     if (pipe2(log, O_CLOEXEC) != 0) return;
     std::vector<std::string> env = environment;
     env.insert(env.end(), {"DISPLAY=" + display, "QT_QPA_PLATFORM=xcb",
-                           "QT_LOGGING_RULES=zepadmin.ui.info=true", "QT_FORCE_STDERR_LOGGING=1"});
+                           "QT_LOGGING_RULES=zepadmin.ui.info=true;zepadmin.ui.lists.info=true",
+                           "QT_FORCE_STDERR_LOGGING=1"});
     process_ =
         std::make_unique<ChildProcess>(std::vector<std::string>{ZEPADMIN_PATH}, env, -1, log[1]);
     close(log[1]);

@@ -1,0 +1,40 @@
+#include "dialogs/CEnvVarDlg.h"
+
+#include "framework/CWinApp.h"
+#include "framework/Controls.h"
+#include "res/resource.h"
+
+namespace {
+constexpr int kMaxValue = 255;
+}
+
+CEnvVarDlg::CEnvVarDlg(BOOL addMode, CWnd* parent)
+    : CDialog(IDD_ENV_VAR, parent), m_bAddMode(addMode) {}
+
+void CEnvVarDlg::DoDataExchange(CDataExchange* pDX) {
+    DDX_Text(pDX, IDC_ENV_VALUE, m_strValue);
+    DDV_MaxChars(pDX, m_strValue, kMaxValue);
+    DDX_Text(pDX, IDC_ENV_NAME, m_strName);
+}
+
+BOOL CEnvVarDlg::OnInitDialog() {
+    CDialog::OnInitDialog();
+    if (!m_bAddMode) return TRUE;
+    CEdit name;
+    name.Attach(GetDlgItem(IDC_ENV_NAME)->Widget());
+    name.SetReadOnly(FALSE);
+    CString caption;
+    caption.LoadString(IDS_ADD_ENVVAR);
+    SetWindowText(caption);
+    name.SetFocus();
+    return FALSE;
+}
+
+void CEnvVarDlg::OnOK() {
+    if (!UpdateData(TRUE)) return;
+    if (m_strName.IsEmpty()) {
+        AfxMessageBox(IDS_ENVVAR_NEEDS_NAME, MB_OK);
+        return;
+    }
+    CDialog::OnOK();
+}
