@@ -143,8 +143,8 @@ const DialogTemplate& UserDetailsTemplate() {
             {IDCANCEL, "button", "Cancel", 243, 24, 50, 14, WS_TABSTOP},
             {static_cast<int>(ID_HELP), "button", "&Help", 243, 41, 50, 14, WS_TABSTOP},
             {IDC_STATIC, "groupbox", "General", 7, 7, 229, 48, 0},
-            {IDC_STATIC, "static", "Home directory", 14, 20, 50, 8, 0},
-            {IDC_DETAILS_HOME, "edit", "", 66, 18, 140, 12, kEdit},
+            {IDC_STATIC, "static", "Home directory", 14, 20, 56, 8, 0},
+            {IDC_DETAILS_HOME, "edit", "", 74, 18, 132, 12, kEdit},
             // Never shown: it has no behaviour.
             {IDC_DETAILS_BROWSE, "button", "...", 210, 18, 16, 12, WS_TABSTOP, false},
             {IDC_DETAILS_ADMIN, "button", "Give Administrator Rights", 14, 36, 110, 10,
