@@ -45,6 +45,12 @@ CAdminApp::CAdminApp() : CWinApp(nullptr) {
     if (RegistryPasswordForced(environment)) m_bRegistryMode = TRUE;
 }
 
+BOOL CAdminApp::OnIdle(LONG) {
+    // No registry snapshot is held while the program waits for the person.
+    RegEndReadSnapshot();
+    return FALSE;
+}
+
 int CAdminApp::DoMessageBox(LPCSTR prompt, UINT type, UINT) {
     HWND owner = m_pMainWnd ? m_pMainWnd->GetSafeHwnd() : nullptr;
     return MessageBoxA(owner, prompt, kProductName, type);

@@ -12,6 +12,7 @@ public:
     ~CAdminApp() override = default;
 
     BOOL InitInstance() override;
+    BOOL OnIdle(LONG count) override;
     int DoMessageBox(LPCSTR prompt, UINT type, UINT helpId) override;
     // Creates the four root keys; nonzero when they all exist afterwards.
     int ConfigureRegistry();

@@ -12,14 +12,17 @@ namespace {
 enum class Verdict { InOrder, AccountGone, LeftGroup, Unreadable };
 
 Verdict Examine(const char* name) {
-    if (!UserExists(name)) return Verdict::AccountGone;
+    // An account system that cannot answer says "no such account" too: only a
+    // membership query tells the two apart, so that no record is offered for deletion
+    // because of an outage.
+    const bool exists = UserExists(name);
     switch (IsUserInGroup(name, kZepGroup)) {
         case -1:
             return Verdict::Unreadable;
         case 0:
-            return Verdict::LeftGroup;
+            return exists ? Verdict::LeftGroup : Verdict::AccountGone;
         default:
-            return Verdict::InOrder;
+            return exists ? Verdict::InOrder : Verdict::AccountGone;
     }
 }
 

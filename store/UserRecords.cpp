@@ -9,6 +9,7 @@
 #include "seclib/VRNKSec.h"
 #include "store/RegKey.h"
 #include "store/RegValue.h"
+#include "store/RegWriteScope.h"
 #include "store/RegistryPaths.h"
 
 namespace {
@@ -73,6 +74,8 @@ CString UserEnvKeyPath(LPCSTR user) {
 
 LONG DeleteKeyTree(HKEY root, LPCSTR path) {
     if (!path || !*path) return ERROR_BADKEY;
+    // One commit for the whole tree; what an error leaves deleted stays deleted.
+    RegWriteScope scope;
     RegKey key;
     if (LONG code = key.Open(root, path, DELETE | KEY_ENUMERATE_SUB_KEYS); code != ERROR_SUCCESS)
         return code;
@@ -116,57 +119,76 @@ int UpdateUserRecord(LPCSTR user, LPCSTR homeDir, LPCSTR password, LPCSTR fullNa
     return StoreUserRecord(user, homeDir, password, fullName, description, TRUE);
 }
 
-int StoreUserRecord(LPCSTR user, LPCSTR homeDir, LPCSTR password, LPCSTR fullName,
-                    LPCSTR description, BOOL update) {
-    if (!IsSafeUserName(user) || (!update && !IsValidNewUserName(user))) return 0;
-    const CString path = UserKeyPath(user);
-    const bool registryMode = IsRegistryMode();
+namespace {
+
+struct RecordValues {
     CString home;
-    if (homeDir) {
-        home = homeDir;
-    } else if (!registryMode) {
-        char buffer[256];
-        if (!GetUserHomeDir(user, buffer, sizeof(buffer))) return 0;
-        home = buffer;
-    }
+    LPCSTR password;
+    LPCSTR fullName;
+    LPCSTR description;
+};
+
+constexpr int kRecordExists = -1;
+
+// Writes the record in one commit, so that the ZEP service, or a crash, never meets
+// half of it; nothing here waits for the person, who is not kept waiting on the
+// write lock. kRecordExists, with nothing written, when adding finds a record;
+// otherwise whether every write succeeded.
+int WriteRecord(const CString& path, const RecordValues& values, bool registryMode, BOOL update) {
+    RegWriteScope scope;
     if (!update) {
         RegKey existing;
-        if (existing.Open(HKEY_LOCAL_MACHINE, path, KEY_WRITE) == ERROR_SUCCESS) {
-            AfxMessageBox(IDS_USER_EXISTS, MB_OK);
-            return 0;
-        }
+        if (existing.Open(HKEY_LOCAL_MACHINE, path, KEY_WRITE) == ERROR_SUCCESS)
+            return kRecordExists;
     }
     RegKey key;
     if (key.Create(HKEY_LOCAL_MACHINE, path, KEY_WRITE) != ERROR_SUCCESS) return 0;
     // Every write counts: one that failed is never hidden by a later success.
     bool stored = true;
-    if (Given(fullName)) stored = WriteStringValue(key, "FULLNAME", fullName) && stored;
+    if (Given(values.fullName)) stored = WriteStringValue(key, "FULLNAME", values.fullName);
     if (registryMode) {
-        if (password) {
+        if (values.password) {
             char field[kFieldWidth + 1];
-            ScramblePassword(password, field, kFieldWidth);
+            ScramblePassword(values.password, field, kFieldWidth);
             stored = WriteStringValue(key, "VRNKPW", field) && stored;
         }
-        if (Given(description))
-            stored = WriteStringValue(key, "DESCRIPTION", description) && stored;
+        if (Given(values.description))
+            stored = WriteStringValue(key, "DESCRIPTION", values.description) && stored;
     }
     RegKey environment;
-    if (environment.Create(key, "Environment", KEY_WRITE) == ERROR_SUCCESS) {
-        if (!home.IsEmpty()) stored = WriteStringValue(key, "HOMEDIR", home) && stored;
-    } else {
-        stored = false;
+    if (environment.Create(key, "Environment", KEY_WRITE) != ERROR_SUCCESS) return 0;
+    if (!values.home.IsEmpty()) stored = WriteStringValue(key, "HOMEDIR", values.home) && stored;
+    return stored ? 1 : 0;
+}
+
+}  // namespace
+
+int StoreUserRecord(LPCSTR user, LPCSTR homeDir, LPCSTR password, LPCSTR fullName,
+                    LPCSTR description, BOOL update) {
+    if (!IsSafeUserName(user) || (!update && !IsValidNewUserName(user))) return 0;
+    const bool registryMode = IsRegistryMode();
+    RecordValues values{CString(), password, fullName, description};
+    if (homeDir) {
+        values.home = homeDir;
+    } else if (!registryMode) {
+        char buffer[256];
+        if (!GetUserHomeDir(user, buffer, sizeof(buffer))) return 0;
+        values.home = buffer;
     }
-    environment.Close();
-    key.Close();
+    int stored = WriteRecord(UserKeyPath(user), values, registryMode, update);
+    if (stored == kRecordExists) {
+        AfxMessageBox(IDS_USER_EXISTS, MB_OK);
+        return 0;
+    }
     if (!registryMode && stored && !AddUserToGroup(user, kZepGroup) && !update) {
         CString text;
         text.LoadString(IDS_GROUP_ADD_FAILED);
         text += " ";
         text += kZepGroup;
         AfxMessageBox(text, MB_OK);
-        stored = false;
+        stored = 0;
     }
-    return stored ? 1 : 0;
+    return stored;
 }
 
 int DeleteUser(LPCSTR user) {

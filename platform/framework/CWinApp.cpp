@@ -1,5 +1,6 @@
 #include "framework/CWinApp.h"
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QMessageBox>
 #include <QPointer>
@@ -37,6 +38,21 @@ struct CWinApp::Help {
 
 CWinApp::CWinApp(const char*) : help_(std::make_unique<Help>()) {
     g_app = this;
+    // Every event loop, the dialogs' nested ones too, runs on this dispatcher; one
+    // connection serves every application object.
+    static bool connected = false;
+    auto* dispatcher = QAbstractEventDispatcher::instance();
+    if (dispatcher && !connected) {
+        connected = true;
+        QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, qApp, [] {
+            if (CWinApp* app = AfxGetApp(); app && !app->OnIdle(app->idleCount_++))
+                app->idleCount_ = 0;
+        });
+    }
+}
+
+BOOL CWinApp::OnIdle(LONG) {
+    return FALSE;
 }
 
 CWinApp::~CWinApp() {

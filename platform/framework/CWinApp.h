@@ -16,6 +16,9 @@ public:
     CWinApp& operator=(const CWinApp&) = delete;
 
     virtual BOOL InitInstance() { return FALSE; }
+    // Called each time the program is about to wait for the person, with nothing left
+    // to do; count is how often in a row. Returns whether it wants to be called again.
+    virtual BOOL OnIdle(LONG count);
     virtual int DoMessageBox(LPCSTR prompt, UINT type, UINT helpId);
     // Commands that no dialog handled; ID_HELP opens the help.
     virtual BOOL OnCmdMsg(UINT id);
@@ -32,6 +35,7 @@ public:
 
 private:
     int waitDepth_ = 0;
+    LONG idleCount_ = 0;
     struct Help;
     std::unique_ptr<Help> help_;
 };

@@ -44,12 +44,19 @@ bool Exec(sqlite3* db, const char* sql) {
     return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
 }
 
+// Makes the folders of path that are missing, owner-only whatever the umask: whoever
+// may write the folder could swap the hive.
+void CreateFolders(const std::filesystem::path& folder) {
+    if (folder.empty() || std::filesystem::exists(folder)) return;
+    CreateFolders(folder.parent_path());
+    if (mkdir(folder.c_str(), 0700) == 0) chmod(folder.c_str(), 0700);
+}
+
 // Builds the schema in a private file and links it into place, so that no other
 // process ever sees a half-made hive.
 LONG CreateHiveFile(const std::string& path) {
     std::string tmp = path + ".new-XXXXXX";
-    std::error_code ignored;
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ignored);
+    CreateFolders(std::filesystem::path(path).parent_path());
     int fd = mkstemp(tmp.data());
     if (fd < 0) return ERROR_CANTWRITE;
     // Owner only: the hive holds scrambled passwords, and only the administrator writes it.
@@ -58,7 +65,8 @@ LONG CreateHiveFile(const std::string& path) {
     sqlite3* db = nullptr;
     bool built = sqlite3_open_v2(tmp.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK &&
                  Exec(db, kSchema);
-    sqlite3_close(db);
+    // Closing folds the log into the file; a close that failed may leave it without tables.
+    built = sqlite3_close(db) == SQLITE_OK && built;
     // Another process that made the hive first wins; its hive is then the one opened.
     bool placed = built && (link(tmp.c_str(), path.c_str()) == 0 || errno == EEXIST);
     unlink(tmp.c_str());
@@ -82,11 +90,33 @@ LONG StepLive(SqlStatement& statement) {
     return statement.IsNull(0) ? ERROR_FILE_NOT_FOUND : ERROR_SUCCESS;
 }
 
-bool IsSoundHive(sqlite3* db) {
+// What a failed read of the file says: that this process may not read it, or that it
+// is no sound hive.
+LONG ReadFailure(sqlite3* db) {
+    switch (sqlite3_errcode(db) & 0xFF) {
+        case SQLITE_CANTOPEN:
+        case SQLITE_READONLY:
+        case SQLITE_PERM:
+        case SQLITE_AUTH:
+            return ERROR_ACCESS_DENIED;
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED:
+        case SQLITE_IOERR:
+            return ERROR_CANTREAD;
+        default:
+            return ERROR_BADDB;
+    }
+}
+
+LONG CheckHive(sqlite3* db) {
     SqlStatement check(db, "PRAGMA quick_check");
-    if (!check.Valid() || check.Step() != SQLITE_ROW || check.Bytes(0) != "ok") return false;
+    if (!check.Valid()) return ReadFailure(db);
+    int rc = check.Step();
+    if (rc != SQLITE_ROW) return ReadFailure(db);
+    if (check.Bytes(0) != "ok") return ERROR_BADDB;
     SqlStatement format(db, "SELECT format FROM hive");
-    return format.Valid() && format.Step() == SQLITE_ROW && format.Bytes(0) == kFormat;
+    if (!format.Valid()) return ReadFailure(db);
+    return format.Step() == SQLITE_ROW && format.Bytes(0) == kFormat ? ERROR_SUCCESS : ERROR_BADDB;
 }
 
 }  // namespace
@@ -101,33 +131,40 @@ std::string FoldName(std::string_view name) {
 LONG Hive::Open(const std::string& path, std::unique_ptr<Hive>& hive) {
     struct stat st {};
     if (stat(path.c_str(), &st) != 0) {
+        if (errno == EACCES) return ERROR_ACCESS_DENIED;
         if (errno != ENOENT) return ERROR_CANTOPEN;
         if (LONG code = CreateHiveFile(path); code != ERROR_SUCCESS) return code;
         if (stat(path.c_str(), &st) != 0) return ERROR_CANTOPEN;
     }
     // SQLite would take an empty file for a new database and write into it.
     if (!S_ISREG(st.st_mode) || st.st_size == 0) return ERROR_BADDB;
+    if (access(path.c_str(), R_OK) != 0) return ERROR_ACCESS_DENIED;
 
     sqlite3* db = nullptr;
-    bool writable = true;
     if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
         sqlite3_close(db);
-        writable = false;
         if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
             sqlite3_close(db);
-            return ERROR_CANTOPEN;
+            return ERROR_ACCESS_DENIED;
         }
     }
     sqlite3_busy_timeout(db, 5000);
-    if (!IsSoundHive(db)) {
+    if (LONG code = CheckHive(db); code != ERROR_SUCCESS) {
         sqlite3_close(db);
-        return ERROR_BADDB;
+        return code;
     }
-    // With the log, NORMAL keeps the file sound on a crash and spares a sync per write.
-    Exec(db, "PRAGMA synchronous=NORMAL");
+    // Known once the file has been read; a file this process may not write is read-only
+    // whatever SQLite made of it.
+    const bool writable = sqlite3_db_readonly(db, "main") == 0 &&
+                          faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0;
+    if (writable) {
+        // The log lets the ZEP service read while we write; a hive made elsewhere may lack it.
+        Exec(db, "PRAGMA journal_mode=WAL");
+    }
+    // A write follows account changes the tools have made durable: it must be durable too.
+    Exec(db, "PRAGMA synchronous=FULL");
     // Enumeration walks the whole hive: keep its pages in memory between calls.
     Exec(db, "PRAGMA cache_size=-65536");
-    Exec(db, "PRAGMA mmap_size=268435456");
     std::unique_ptr<Hive> opened(new Hive(db, writable));
     if (LONG code = opened->Prepare(); code != ERROR_SUCCESS) return code;
     hive = std::move(opened);
@@ -135,6 +172,10 @@ LONG Hive::Open(const std::string& path, std::unique_ptr<Hive>& hive) {
 }
 
 Hive::Hive(sqlite3* db, bool writable) : db_(db), writable_(writable) {}
+
+std::uint64_t Hive::MaxValueSize() const {
+    return static_cast<std::uint64_t>(sqlite3_limit(db_, SQLITE_LIMIT_LENGTH, -1));
+}
 
 void Hive::EnsureRead() {
     if (writing_) return;
@@ -153,6 +194,7 @@ void Hive::EndRead() {
 Hive::~Hive() {
     EndRead();
     // Closes once the statement members, destroyed after this body, are finalized.
+    if (writing_) Commit();
     sqlite3_close_v2(db_);
 }
 
@@ -261,11 +303,30 @@ LONG Hive::Bump(std::int64_t id) {
 }
 
 LONG Hive::Write(const std::function<LONG()>& change) {
+    if (scopeDepth_ > 0 && writing_) {
+        // Inside a scope: one savepoint, so that a failed change takes back only itself.
+        if (!Exec(db_, "SAVEPOINT change")) return ERROR_CANTWRITE;
+        LONG code = change();
+        if (code != ERROR_SUCCESS) Exec(db_, "ROLLBACK TO change");
+        Exec(db_, "RELEASE change");
+        return code;
+    }
     if (LONG code = Begin(); code != ERROR_SUCCESS) return code;
     if (LONG code = change(); code != ERROR_SUCCESS) {
         Rollback();
         return code;
     }
+    return Commit();
+}
+
+LONG Hive::BeginScope() {
+    if (scopeDepth_++ > 0) return writing_ ? ERROR_SUCCESS : ERROR_CANTWRITE;
+    return Begin();
+}
+
+LONG Hive::EndScope() {
+    if (scopeDepth_ == 0) return ERROR_INVALID_PARAMETER;
+    if (--scopeDepth_ > 0 || !writing_) return ERROR_SUCCESS;
     return Commit();
 }
 

@@ -43,6 +43,15 @@ public:
     LONG SubkeyNames(std::int64_t id, std::vector<std::string>& names);
     LONG Values(std::int64_t id, std::vector<ValueRow>& rows);
 
+    // Writes between BeginScope and EndScope commit together: no reader and no crash
+    // sees some of them without the others. Scopes nest.
+    LONG BeginScope();
+    LONG EndScope();
+    // Ends a read snapshot shared between calls, so that it is not held while idle.
+    void EndRead();
+    // The largest value the file can hold.
+    std::uint64_t MaxValueSize() const;
+
     LONG CreatePath(std::int64_t parent, const std::vector<std::string>& parts, std::int64_t& id,
                     bool& created);
     LONG SetValue(std::int64_t id, std::string_view name, DWORD type, std::string_view data);
@@ -55,7 +64,6 @@ private:
     // Reads share one snapshot for a few milliseconds, so that a walk over many
     // keys does not lock and unlock the file for every query.
     void EnsureRead();
-    void EndRead();
     LONG Bump(std::int64_t id);
     // Runs a change in one write transaction: committed when it succeeds, else undone.
     LONG Write(const std::function<LONG()>& change);
@@ -67,6 +75,7 @@ private:
     bool writable_;
     bool reading_ = false;
     bool writing_ = false;
+    int scopeDepth_ = 0;
     std::int64_t readStartedMs_ = 0;
     SqlStatement findChild_, findLiveChild_, queryLiveValue_, version_, subkeys_, values_,
         insertKey_, upsertValue_, deleteValue_, hasSubkeys_, deleteValues_, deleteKey_, parentOf_,

@@ -40,8 +40,9 @@ Registry& Registry::Instance() {
 LONG Registry::EnsureHive() {
     std::string path = HivePath();
     if (hive_ && path == path_) return ERROR_SUCCESS;
-    // Another hive: handles of the old one must not reach into the new one.
+    // Another hive: handles of the old one, and what they listed, must not reach into it.
     handles_.clear();
+    root_ = OpenKey{};
     hive_.reset();
     path_ = path;
     return Hive::Open(path_, hive_);
@@ -135,7 +136,9 @@ LONG Registry::Set(HKEY handle, LPCSTR name, DWORD type, const BYTE* data, DWORD
     OpenKey* key = nullptr;
     if (LONG code = Resolve(handle, key); code != ERROR_SUCCESS) return code;
     if (!(key->access & KEY_SET_VALUE)) return ERROR_ACCESS_DENIED;
-    if ((size && !data) || (type == REG_DWORD && size != sizeof(DWORD)))
+    // Refused before a byte of the data is read.
+    if ((size && !data) || (type == REG_DWORD && size != sizeof(DWORD)) ||
+        size > hive_->MaxValueSize())
         return ERROR_INVALID_PARAMETER;
     std::string_view bytes(reinterpret_cast<const char*>(data), size);
     return hive_->SetValue(key->id, name ? name : "", type, bytes);
@@ -209,8 +212,24 @@ LONG Registry::DeleteValue(HKEY handle, LPCSTR name) {
 
 LONG Registry::Close(HKEY handle) {
     if (handle == HKEY_LOCAL_MACHINE) return ERROR_SUCCESS;
-    return handles_.erase(reinterpret_cast<std::uintptr_t>(handle)) ? ERROR_SUCCESS
-                                                                    : ERROR_INVALID_HANDLE;
+    if (!handles_.erase(reinterpret_cast<std::uintptr_t>(handle))) return ERROR_INVALID_HANDLE;
+    // With no key open, no operation is under way: nothing to share a snapshot with.
+    if (handles_.empty()) EndReadSnapshot();
+    return ERROR_SUCCESS;
+}
+
+void Registry::EndReadSnapshot() {
+    if (hive_) hive_->EndRead();
+}
+
+LONG Registry::BeginWriteScope() {
+    if (LONG code = EnsureHive(); code != ERROR_SUCCESS) return code;
+    return hive_->BeginScope();
+}
+
+LONG Registry::EndWriteScope() {
+    if (!hive_) return ERROR_INVALID_PARAMETER;
+    return hive_->EndScope();
 }
 
 }  // namespace registry

@@ -27,6 +27,9 @@ public:
     LONG DeleteKey(HKEY key, LPCSTR subKey);
     LONG DeleteValue(HKEY key, LPCSTR name);
     LONG Close(HKEY key);
+    LONG BeginWriteScope();
+    LONG EndWriteScope();
+    void EndReadSnapshot();
 
 private:
     struct OpenKey {

@@ -27,22 +27,26 @@ SqlStatement& SqlStatement::operator=(SqlStatement&& other) noexcept {
 SqlStatement& SqlStatement::Reset() {
     sqlite3_reset(stmt_);
     sqlite3_clear_bindings(stmt_);
+    bindError_ = SQLITE_OK;
     return *this;
 }
 
 SqlStatement& SqlStatement::Bind(int index, std::int64_t value) {
-    sqlite3_bind_int64(stmt_, index, value);
+    if (int rc = sqlite3_bind_int64(stmt_, index, value); rc != SQLITE_OK) bindError_ = rc;
     return *this;
 }
 
 SqlStatement& SqlStatement::Bind(int index, std::string_view bytes) {
     // Names and data are bytes, not text: a blob keeps every byte and compares bytewise.
     const char* data = bytes.data() ? bytes.data() : "";  // a null pointer would bind NULL
-    sqlite3_bind_blob(stmt_, index, data, static_cast<int>(bytes.size()), SQLITE_TRANSIENT);
+    if (int rc = sqlite3_bind_blob64(stmt_, index, data, bytes.size(), SQLITE_TRANSIENT);
+        rc != SQLITE_OK)
+        bindError_ = rc;
     return *this;
 }
 
 int SqlStatement::Step() {
+    if (bindError_ != SQLITE_OK) return bindError_;
     return sqlite3_step(stmt_);
 }
 

@@ -23,7 +23,8 @@ public:
     SqlStatement& Reset();
     SqlStatement& Bind(int index, std::int64_t value);
     SqlStatement& Bind(int index, std::string_view bytes);
-    // SQLITE_ROW, SQLITE_DONE or an error code.
+    // SQLITE_ROW, SQLITE_DONE or an error code; a bind that failed since the last
+    // reset fails the step with its code, and nothing runs.
     int Step();
     std::int64_t Int(int column) const;
     bool IsNull(int column) const { return sqlite3_column_type(stmt_, column) == SQLITE_NULL; }
@@ -31,6 +32,7 @@ public:
 
 private:
     sqlite3_stmt* stmt_ = nullptr;
+    int bindError_ = SQLITE_OK;
 };
 
 }  // namespace registry

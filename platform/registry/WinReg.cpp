@@ -48,4 +48,16 @@ LONG RegCloseKey(HKEY hKey) {
     return Registry::Instance().Close(hKey);
 }
 
+LONG RegBeginWriteScope(void) {
+    return Registry::Instance().BeginWriteScope();
+}
+
+LONG RegEndWriteScope(void) {
+    return Registry::Instance().EndWriteScope();
+}
+
+void RegEndReadSnapshot(void) {
+    Registry::Instance().EndReadSnapshot();
+}
+
 }  // extern "C"

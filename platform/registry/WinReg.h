@@ -65,4 +65,13 @@ LONG RegEnumValueA(HKEY hKey, DWORD dwIndex, LPSTR lpValueName, LPDWORD lpcchVal
 LONG RegDeleteKeyA(HKEY hKey, LPCSTR lpSubKey);
 LONG RegDeleteValueA(HKEY hKey, LPCSTR lpValueName);
 LONG RegCloseKey(HKEY hKey);
+
+// Extensions of this platform, in the manner of the registry's transacted calls.
+// Writes between the two calls are committed together when the outermost scope ends:
+// no other reader, and no crash, sees some of them without the others. Scopes nest.
+LONG RegBeginWriteScope(void);
+LONG RegEndWriteScope(void);
+// Ends the read snapshot that calls share while the program is busy; the program
+// calls it before it waits for the person, so that it never holds one while idle.
+void RegEndReadSnapshot(void);
 }

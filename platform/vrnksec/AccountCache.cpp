@@ -9,8 +9,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <fstream>
-#include <sstream>
+#include <string_view>
 
 #include "vrnksec/LoginDefs.h"
 #include "vrnksec/Paths.h"
@@ -28,63 +29,99 @@ long long NowMs() {
     return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
 }
 
-std::vector<std::string> SplitFields(const std::string& line, char separator) {
-    std::vector<std::string> fields;
-    std::string field;
-    std::istringstream in(line);
-    while (std::getline(in, field, separator)) fields.push_back(field);
-    if (!line.empty() && line.back() == separator) fields.emplace_back();
-    return fields;
+std::vector<std::string_view> SplitFields(std::string_view line, char separator) {
+    std::vector<std::string_view> fields;
+    for (size_t start = 0;;) {
+        size_t end = line.find(separator, start);
+        fields.push_back(line.substr(start, end - start));
+        if (end == std::string_view::npos) return fields;
+        start = end + 1;
+    }
 }
 
-bool ParseId(const std::string& text, unsigned long& id) {
-    if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos) return false;
-    id = std::stoul(text);
+bool ParseId(std::string_view text, unsigned& id) {
+    unsigned long number = 0;
+    if (!ParseNumber(text, number)) return false;
+    id = static_cast<unsigned>(number);
     return true;
 }
 
-bool ReadPasswdFile(const std::string& path, std::vector<Account>& accounts) {
+// A line of passwd; false for anything that is not one (comments, "+" entries of
+// the old compat syntax, short lines, ids out of range).
+bool ParseAccount(std::string_view line, Account& account) {
+    std::vector<std::string_view> f = SplitFields(line, ':');
+    unsigned uid = 0, gid = 0;
+    if (f.size() < 7 || f[0].empty() || f[0][0] == '+' || f[0][0] == '-' || f[0][0] == '#' ||
+        !ParseId(f[2], uid) || !ParseId(f[3], gid))
+        return false;
+    account = {std::string(f[0]), uid, gid, std::string(f[4]), std::string(f[5])};
+    return true;
+}
+
+bool ParseGroup(std::string_view line, Group& group) {
+    std::vector<std::string_view> f = SplitFields(line, ':');
+    unsigned gid = 0;
+    if (f.size() < 4 || f[0].empty() || f[0][0] == '+' || f[0][0] == '-' || f[0][0] == '#' ||
+        !ParseId(f[2], gid))
+        return false;
+    group = {std::string(f[0]), gid, {}};
+    for (std::string_view member : SplitFields(f[3], ','))
+        if (!member.empty()) group.members.emplace(member);
+    return true;
+}
+
+// Reads every line; false when the file cannot be read to its end.
+template <class Entry, class Parse>
+bool ReadEntries(const std::string& path, std::vector<Entry>& entries, Parse parse) {
     std::ifstream in(path);
     if (!in) return false;
     std::string line;
     while (std::getline(in, line)) {
-        std::vector<std::string> f = SplitFields(line, ':');
-        unsigned long uid = 0, gid = 0;
-        if (f.size() < 7 || f[0].empty() || !ParseId(f[2], uid) || !ParseId(f[3], gid)) continue;
-        accounts.push_back({f[0], static_cast<uid_t>(uid), static_cast<gid_t>(gid), f[4], f[5]});
+        Entry entry;
+        if (parse(line, entry)) entries.push_back(std::move(entry));
     }
-    return true;
+    return in.eof() && !in.bad();
 }
 
-bool ReadGroupFile(const std::string& path, std::vector<Group>& groups) {
-    std::ifstream in(path);
-    if (!in) return false;
-    std::string line;
-    while (std::getline(in, line)) {
-        std::vector<std::string> f = SplitFields(line, ':');
-        unsigned long gid = 0;
-        if (f.size() < 4 || f[0].empty() || !ParseId(f[2], gid)) continue;
-        Group group{f[0], static_cast<gid_t>(gid), {}};
-        for (std::string& member : SplitFields(f[3], ','))
-            if (!member.empty()) group.members.insert(std::move(member));
-        groups.push_back(std::move(group));
-    }
-    return true;
+Account FromPasswd(const passwd& pw) {
+    return {pw.pw_name, pw.pw_uid, pw.pw_gid, pw.pw_gecos ? pw.pw_gecos : "",
+            pw.pw_dir ? pw.pw_dir : ""};
 }
 
-void ReadThroughNss(std::vector<Account>& accounts, std::vector<Group>& groups) {
+Group FromGroup(const group& gr) {
+    Group entry{gr.gr_name, gr.gr_gid, {}};
+    for (char** member = gr.gr_mem; member && *member; ++member) entry.members.insert(*member);
+    return entry;
+}
+
+void ListThroughNss(std::vector<Account>& accounts, std::vector<Group>& groups) {
     setpwent();
-    while (passwd* pw = getpwent())
-        accounts.push_back({pw->pw_name, pw->pw_uid, pw->pw_gid, pw->pw_gecos ? pw->pw_gecos : "",
-                            pw->pw_dir ? pw->pw_dir : ""});
+    while (passwd* pw = getpwent()) accounts.push_back(FromPasswd(*pw));
     endpwent();
     setgrent();
-    while (group* gr = getgrent()) {
-        Group entry{gr->gr_name, gr->gr_gid, {}};
-        for (char** member = gr->gr_mem; member && *member; ++member) entry.members.insert(*member);
-        groups.push_back(std::move(entry));
-    }
+    while (group* gr = getgrent()) groups.push_back(FromGroup(*gr));
     endgrent();
+}
+
+// These mean "no such entry" for the reentrant lookups; anything else, no answer.
+bool MeansMissing(int error) {
+    return error == 0 || error == ENOENT || error == ESRCH || error == EBADF || error == EPERM;
+}
+
+// One lookup by name through NSS, growing the buffer as it asks.
+template <class Entry, class Call>
+Lookup AskNss(Call call, Entry& entry) {
+    std::vector<char> buffer(4096);
+    for (;;) {
+        Entry* found = nullptr;
+        int error = call(&entry, buffer.data(), buffer.size(), &found);
+        if (error == ERANGE && buffer.size() < (1u << 24)) {
+            buffer.resize(buffer.size() * 2);
+            continue;
+        }
+        if (found) return Lookup::Found;
+        return MeansMissing(error) ? Lookup::Missing : Lookup::Failed;
+    }
 }
 
 }  // namespace
@@ -122,29 +159,43 @@ void AccountCache::Watch(const std::string& root) {
 }
 
 bool AccountCache::MayHaveChanged() {
-    bool changed = false;
+    bool changed = false, folderGone = false;
     alignas(inotify_event) char buffer[4096];
     for (;;) {
         ssize_t n = read(watch_, buffer, sizeof(buffer));
         if (n <= 0) break;
         for (char* at = buffer; at < buffer + n;) {
             auto* event = reinterpret_cast<inotify_event*>(at);
-            std::string name = event->len ? event->name : "";
-            if (event->mask & (IN_Q_OVERFLOW | IN_IGNORED | IN_DELETE_SELF | IN_MOVE_SELF) ||
-                name == "passwd" || name == "group" || name == "login.defs")
+            std::string_view name = event->len ? event->name : "";
+            if (event->mask & (IN_IGNORED | IN_DELETE_SELF | IN_MOVE_SELF | IN_UNMOUNT))
+                folderGone = true;
+            if (folderGone || event->mask & IN_Q_OVERFLOW || name == "passwd" || name == "group" ||
+                name == "login.defs")
                 changed = true;
             at += sizeof(inotify_event) + event->len;
         }
+    }
+    // A new etc folder in its place needs a watch of its own.
+    if (folderGone) {
+        close(watch_);
+        watch_ = -1;
     }
     return changed;
 }
 
 bool AccountCache::Refresh(const std::string& root) {
+    askedAccounts_.clear();
+    askedGroups_.clear();
     if (loaded_ && root == root_ && watch_ >= 0 && root == watchedRoot_) {
         long long now = NowMs();
         if (now - lastCheckMs_ < kCheckIntervalMs) return true;
         lastCheckMs_ = now;
-        if (!MayHaveChanged()) return true;
+        // The watch saw the files change: read them again, even when a rewrite kept
+        // their size and time.
+        if (MayHaveChanged())
+            loaded_ = false;
+        else
+            return true;
     }
     if (root != watchedRoot_ || watch_ < 0) Watch(root);
     FileId passwd, group, defs;
@@ -165,19 +216,21 @@ bool AccountCache::Refresh(const std::string& root) {
 bool AccountCache::Load(const std::string& root) {
     accounts_.clear();
     groups_.clear();
-    if (IsMachineRoot(root)) {
-        ReadThroughNss(accounts_, groups_);
-    } else if (!ReadPasswdFile(InRoot(root, "etc/passwd"), accounts_) ||
-               !ReadGroupFile(InRoot(root, "etc/group"), groups_)) {
+    machineRoot_ = IsMachineRoot(root);
+    if (machineRoot_) {
+        ListThroughNss(accounts_, groups_);
+    } else if (!ReadEntries(InRoot(root, "etc/passwd"), accounts_, ParseAccount) ||
+               !ReadEntries(InRoot(root, "etc/group"), groups_, ParseGroup)) {
         return false;
     }
+    LoginDefs defs = LoginDefs::Read(root);
+    uidMin_ = defs.uidMin;
+    gidMin_ = defs.gidMin;
     std::sort(accounts_.begin(), accounts_.end(),
               [](const Account& a, const Account& b) { return a.name < b.name; });
     byName_.clear();
     groupByName_.clear();
     regular_.clear();
-    LoginDefs defs = LoginDefs::Read(root);
-    uidMin_ = defs.uidMin;
     for (size_t i = 0; i < accounts_.size(); ++i) {
         byName_.emplace(accounts_[i].name, i);
         if (accounts_[i].uid >= defs.uidMin && accounts_[i].uid <= defs.uidMax)
@@ -187,9 +240,38 @@ bool AccountCache::Load(const std::string& root) {
     return true;
 }
 
-const Account* AccountCache::FindAccount(const std::string& name) const {
-    auto found = byName_.find(name);
-    return found == byName_.end() ? nullptr : &accounts_[found->second];
+Lookup AccountCache::FindAccount(const std::string& name, const Account*& account) {
+    account = nullptr;
+    if (auto listed = byName_.find(name); listed != byName_.end()) {
+        account = &accounts_[listed->second];
+        return Lookup::Found;
+    }
+    if (!machineRoot_) return Lookup::Missing;
+    passwd pw{};
+    Lookup found = AskNss<passwd>(
+        [&](passwd* entry, char* buffer, size_t size, passwd** result) {
+            return getpwnam_r(name.c_str(), entry, buffer, size, result);
+        },
+        pw);
+    if (found == Lookup::Found) account = &(askedAccounts_[name] = FromPasswd(pw));
+    return found;
+}
+
+Lookup AccountCache::FindGroup(const std::string& name, const Group*& group) {
+    group = nullptr;
+    if (auto listed = groupByName_.find(name); listed != groupByName_.end()) {
+        group = &groups_[listed->second];
+        return Lookup::Found;
+    }
+    if (!machineRoot_) return Lookup::Missing;
+    struct group gr {};
+    Lookup found = AskNss<struct group>(
+        [&](struct group* entry, char* buffer, size_t size, struct group** result) {
+            return getgrnam_r(name.c_str(), entry, buffer, size, result);
+        },
+        gr);
+    if (found == Lookup::Found) group = &(askedGroups_[name] = FromGroup(gr));
+    return found;
 }
 
 const Account* AccountCache::FindAccountIgnoringCase(const std::string& name) const {
@@ -198,13 +280,22 @@ const Account* AccountCache::FindAccountIgnoringCase(const std::string& name) co
     return nullptr;
 }
 
-const Group* AccountCache::FindGroup(const std::string& name) const {
-    auto found = groupByName_.find(name);
-    return found == groupByName_.end() ? nullptr : &groups_[found->second];
-}
-
-bool AccountCache::IsMember(const Account& account, const Group& group) const {
-    return account.gid == group.gid || group.members.count(account.name) > 0;
+Lookup AccountCache::IsMember(const Account& account, const Group& group) {
+    if (IsListedMember(account, group)) return Lookup::Found;
+    if (!machineRoot_) return Lookup::Missing;
+    // A directory service may hold memberships that no listed group shows.
+    std::vector<gid_t> groups(64);
+    for (;;) {
+        int count = static_cast<int>(groups.size());
+        if (getgrouplist(account.name.c_str(), account.gid, groups.data(), &count) >= 0) {
+            groups.resize(static_cast<size_t>(count));
+            break;
+        }
+        if (count <= static_cast<int>(groups.size())) return Lookup::Failed;
+        groups.resize(static_cast<size_t>(count));
+    }
+    return std::find(groups.begin(), groups.end(), group.gid) != groups.end() ? Lookup::Found
+                                                                              : Lookup::Missing;
 }
 
 }  // namespace vrnksec

@@ -2,6 +2,7 @@
 
 #include <sys/types.h>
 
+#include <map>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -23,9 +24,13 @@ struct Group {
     std::unordered_set<std::string> members;
 };
 
-// A snapshot of the accounts and groups of one root, read through NSS for the
-// machine's own root and from the root's files otherwise, and read again only
-// when the files change.
+// What a lookup by name found.
+enum class Lookup { Found, Missing, Failed };
+
+// The accounts and groups of one root. Another root is its etc files, read whole
+// and read again when they change. The machine's own root is whatever NSS gives:
+// the accounts it lists are kept the same way, and a name it does not list (a
+// directory service need not list) is asked for by name each time.
 class AccountCache {
 public:
     // Refreshes when needed; false when the account system cannot be read. A change
@@ -34,12 +39,19 @@ public:
     // Reads everything again at the next query; for changes this library made.
     void Invalidate() { loaded_ = false; }
 
-    const Account* FindAccount(const std::string& name) const;
-    // An account whose name equals this one without regard to ASCII case.
+    Lookup FindAccount(const std::string& name, const Account*& account);
+    Lookup FindGroup(const std::string& name, const Group*& group);
+    // An account whose name equals this one without regard to ASCII case, among those
+    // the account system lists.
     const Account* FindAccountIgnoringCase(const std::string& name) const;
+    Lookup IsMember(const Account& account, const Group& group);
+    // Membership as the listed groups show it, without asking anyone: for walks.
+    static bool IsListedMember(const Account& account, const Group& group) {
+        return account.gid == group.gid || group.members.count(account.name) > 0;
+    }
+    // Below UID_MIN or GID_MIN of the root: the system's own, root included.
     bool IsSystem(const Account& account) const { return account.uid < uidMin_; }
-    const Group* FindGroup(const std::string& name) const;
-    bool IsMember(const Account& account, const Group& group) const;
+    bool IsSystem(const Group& group) const { return group.gid < gidMin_; }
     // Accounts with UID_MIN <= uid <= UID_MAX of the root, in name order.
     const std::vector<const Account*>& RegularAccounts() const { return regular_; }
 
@@ -59,14 +71,17 @@ private:
     };
     static bool Identify(const std::string& path, FileId& id);
     bool Load(const std::string& root);
-    // Watches the root's etc folder, so that an unchanged cache costs one read per query.
+    void Index();
+    // Watches the root's etc folder, so that an unchanged cache costs no read of it.
     void Watch(const std::string& root);
-    // Drains the watch; true when one of the files read may have changed.
+    // Drains the watch; true when one of the files read may have changed. Re-arms
+    // the watch when the folder itself went away or was replaced.
     bool MayHaveChanged();
 
     std::string root_;
     FileId passwdId_, groupId_, defsId_;
     bool loaded_ = false;
+    bool machineRoot_ = false;
     int watch_ = -1;
     long long lastCheckMs_ = 0;
     std::string watchedRoot_;
@@ -75,7 +90,11 @@ private:
     std::vector<Group> groups_;
     std::unordered_map<std::string, size_t> groupByName_;
     std::vector<const Account*> regular_;
+    // Found by name through NSS, not listed by it; kept only until the next refresh.
+    std::map<std::string, Account> askedAccounts_;
+    std::map<std::string, Group> askedGroups_;
     unsigned long uidMin_ = 1000;
+    unsigned long gidMin_ = 1000;
 };
 
 }  // namespace vrnksec

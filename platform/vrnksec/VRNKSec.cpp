@@ -26,6 +26,17 @@ constexpr std::int32_t kErrorMoreData = 234;
 constexpr std::int32_t kErrorCantRead = 1012;
 constexpr std::int32_t kErrorInvalidName = 1315;
 
+// No exception crosses into the program, whatever the library meets: the
+// operation then fails with its failure result.
+template <class Body>
+std::int32_t Guard(std::int32_t onFailure, Body body) noexcept {
+    try {
+        return body();
+    } catch (...) {
+        return onFailure;
+    }
+}
+
 AccountCache* Accounts(const std::string& root) {
     AccountCache& cache = AccountCache::Instance();
     return cache.Refresh(root) ? &cache : nullptr;
@@ -38,7 +49,8 @@ int RunTool(const std::vector<std::string>& argv, const std::string& input = {})
     return status;
 }
 
-// The options that point a shadow-utils tool at the account root.
+// The options that point a shadow-utils tool at the account root. Every option that
+// carries text is one argument: the tools look for their root options in all of them.
 std::vector<std::string> Command(const std::string& tool, const std::string& root) {
     std::vector<std::string> argv = {ToolPath(tool)};
     if (!IsMachineRoot(root)) argv.push_back("--prefix=" + root);
@@ -49,6 +61,15 @@ bool CopyOut(const std::string& text, char* buffer, std::int32_t size) {
     if (!buffer || size <= 0 || text.size() >= static_cast<size_t>(size)) return false;
     std::memcpy(buffer, text.c_str(), text.size() + 1);
     return true;
+}
+
+// As much of the text as fits, cut before a UTF-8 character that would not fit whole.
+void CopyOutCut(const std::string& text, char* buffer, std::int32_t size) {
+    size_t length = std::min(text.size(), static_cast<size_t>(size - 1));
+    if (length < text.size())
+        while (length > 0 && (static_cast<unsigned char>(text[length]) & 0xC0) == 0x80) --length;
+    std::memcpy(buffer, text.data(), length);
+    buffer[length] = '\0';
 }
 
 // The comment field's first part; the rest (room, telephones, other) is not the name.
@@ -66,19 +87,28 @@ std::string ConfigValue(const std::string& key) {
     return config.Get(key);
 }
 
-// The account and the group, both found in the root's account system.
+// An account by name, when the names are valid and the account system answers.
+Lookup FindAccount(const char* user, AccountCache*& accounts, const Account*& account) {
+    account = nullptr;
+    if (!IsValidAccountName(user)) return Lookup::Missing;
+    accounts = Accounts(AccountRoot());
+    return accounts ? accounts->FindAccount(user, account) : Lookup::Failed;
+}
+
+// The account and the group, both found in the root's account system, and both
+// such that this library may change the membership: system accounts and groups
+// are the machine's own.
 struct Membership {
     AccountCache* accounts = nullptr;
     const Account* account = nullptr;
     const Group* group = nullptr;
 };
 
-bool FindMembership(const std::string& root, const char* user, const char* group, Membership& m) {
-    if (!IsValidAccountName(user) || !IsValidAccountName(group)) return false;
-    m.accounts = Accounts(root);
-    m.account = m.accounts ? m.accounts->FindAccount(user) : nullptr;
-    m.group = m.accounts ? m.accounts->FindGroup(group) : nullptr;
-    return m.account && m.group;
+bool FindChangeableMembership(const char* user, const char* group, Membership& m) {
+    if (!IsValidAccountName(group) || FindAccount(user, m.accounts, m.account) != Lookup::Found ||
+        m.accounts->FindGroup(group, m.group) != Lookup::Found)
+        return false;
+    return !m.accounts->IsSystem(*m.account) && !m.accounts->IsSystem(*m.group);
 }
 
 bool IsYes(const std::string& value) {
@@ -95,176 +125,212 @@ bool UpdateState(const std::string& key, const std::string& value) {
     return state.Save();
 }
 
-}  // namespace
-
-extern "C" {
-
-std::int32_t IsWin95(void) {
-    return ConfigValue("platform") == "95" ? 1 : 0;
-}
-
-std::int32_t IsDomainController(void) {
-    return IsYes(ConfigValue("domain_controller")) ? 1 : 0;
-}
-
-std::int32_t InitSecurity(void) {
-    KeyValueFile config(InRoot(AccountRoot(), "etc/vrnksec.conf"));
-    return config.Load() ? 1 : 0;
-}
-
-std::int32_t IsAdministrator(void) {
-    return geteuid() == 0 && access(InRoot(AccountRoot(), "etc/passwd").c_str(), W_OK) == 0 ? 1 : 0;
-}
-
-std::int32_t UserExists(const char* user) {
-    if (!IsValidAccountName(user)) return 0;
-    AccountCache* accounts = Accounts(AccountRoot());
-    return accounts && accounts->FindAccount(user) ? 1 : 0;
-}
-
-std::int32_t GroupExists(const char* group) {
-    if (!IsValidAccountName(group)) return 0;
-    AccountCache* accounts = Accounts(AccountRoot());
-    return accounts && accounts->FindGroup(group) ? 1 : 0;
-}
-
-std::int32_t AddNtUser(const char* user, const char* password, const char* description,
-                       const char* homeDir) {
-    std::string root = AccountRoot();
-    if (!IsValidAccountName(user) || !IsValidGecosField(description) || !IsValidHomeDir(homeDir))
-        return 0;
-    // Records match names without regard to case: such a twin could never be a ZEP user.
-    AccountCache* accounts = Accounts(root);
-    if (!accounts || accounts->FindAccountIgnoringCase(user)) return 0;
-    std::string hash;
-    if (password && *password) {
-        hash = HashPassword(password, root);
-        if (hash.empty()) return 0;
-    }
+// Creates the account; on a half-made one, takes it back. False when it is not there
+// whole, also when the taking back failed.
+bool CreateAccount(const char* user, const std::string& hash, const char* description,
+                   const char* homeDir, const std::string& root) {
     // The home directory is recorded, not made: the administrator decides that elsewhere.
-    // Text from outside travels inside its option, never as an argument of its own that
-    // the tools could read as an option.
     std::vector<std::string> add = Command("useradd", root);
     add.push_back("--no-create-home");
     if (homeDir && *homeDir) add.push_back(std::string("--home-dir=") + homeDir);
     // The description is the comment field's last part; the full name, its first, stays empty.
     if (description && *description) add.push_back(std::string("--comment=,,,,") + description);
     add.insert(add.end(), {"--", user});
-    if (RunTool(add) != 0) return 0;
+    if (RunTool(add) != 0) return false;
     // Without a password the account stays locked, as useradd leaves it.
-    if (hash.empty()) return 1;
+    if (hash.empty()) return true;
     std::vector<std::string> setPassword = {ToolPath("chpasswd"), "--encrypted"};
     if (!IsMachineRoot(root)) setPassword.push_back("--root=" + root);
-    if (RunTool(setPassword, std::string(user) + ":" + hash + "\n") == 0) return 1;
-    // Leave nothing half-made behind; if that fails too, nothing is reported as created.
+    if (RunTool(setPassword, std::string(user) + ":" + hash + "\n") == 0) return true;
     std::vector<std::string> remove = Command("userdel", root);
     remove.insert(remove.end(), {"--", user});
     RunTool(remove);
-    return 0;
+    return false;
+}
+
+}  // namespace
+
+extern "C" {
+
+std::int32_t IsWin95(void) {
+    return Guard(0, [] { return ConfigValue("platform") == "95" ? 1 : 0; });
+}
+
+std::int32_t IsDomainController(void) {
+    return Guard(0, [] { return IsYes(ConfigValue("domain_controller")) ? 1 : 0; });
+}
+
+std::int32_t InitSecurity(void) {
+    return Guard(0, [] {
+        KeyValueFile config(InRoot(AccountRoot(), "etc/vrnksec.conf"));
+        return config.Load() ? 1 : 0;
+    });
+}
+
+std::int32_t IsAdministrator(void) {
+    return Guard(0, [] {
+        // The effective identity decides what the tools may write.
+        return geteuid() == 0 && faccessat(AT_FDCWD, InRoot(AccountRoot(), "etc/passwd").c_str(),
+                                           W_OK, AT_EACCESS) == 0
+                   ? 1
+                   : 0;
+    });
+}
+
+std::int32_t UserExists(const char* user) {
+    return Guard(0, [&] {
+        AccountCache* accounts = nullptr;
+        const Account* account = nullptr;
+        return FindAccount(user, accounts, account) == Lookup::Found ? 1 : 0;
+    });
+}
+
+std::int32_t GroupExists(const char* group) {
+    return Guard(0, [&] {
+        if (!IsValidAccountName(group)) return 0;
+        AccountCache* accounts = Accounts(AccountRoot());
+        const Group* found = nullptr;
+        return accounts && accounts->FindGroup(group, found) == Lookup::Found ? 1 : 0;
+    });
+}
+
+std::int32_t AddNtUser(const char* user, const char* password, const char* description,
+                       const char* homeDir) {
+    return Guard(0, [&] {
+        std::string root = AccountRoot();
+        if (!IsValidAccountName(user) || !IsValidGecosField(description) ||
+            !IsValidHomeDir(homeDir))
+            return 0;
+        AccountCache* accounts = Accounts(root);
+        const Account* existing = nullptr;
+        if (!accounts || accounts->FindAccount(user, existing) != Lookup::Missing) return 0;
+        // Records match names without regard to case: such a twin could never be a ZEP user.
+        if (accounts->FindAccountIgnoringCase(user)) return 0;
+        std::string hash;
+        if (password && *password) {
+            hash = HashPassword(password, root);
+            if (hash.empty()) return 0;
+        }
+        return CreateAccount(user, hash, description, homeDir, root) ? 1 : 0;
+    });
 }
 
 std::int32_t CreateGroup(const char* group, const char* comment) {
-    std::string root = AccountRoot();
-    if (!IsValidAccountName(group) || GroupExists(group)) return 0;
-    std::vector<std::string> add = Command("groupadd", root);
-    add.insert(add.end(), {"--", group});
-    if (RunTool(add) != 0) return 0;
-    // Groups carry no comment on this platform; the library keeps it.
-    if (comment && *comment) UpdateState(std::string("comment.") + group, comment);
-    return 1;
+    return Guard(0, [&] {
+        std::string root = AccountRoot();
+        if (!IsValidAccountName(group) || GroupExists(group)) return 0;
+        std::vector<std::string> add = Command("groupadd", root);
+        add.insert(add.end(), {"--", group});
+        if (RunTool(add) != 0) return 0;
+        // Groups carry no comment on this platform; the library keeps it.
+        if (comment && *comment && IsValidStateText(comment))
+            UpdateState(std::string("comment.") + group, comment);
+        return 1;
+    });
 }
 
 std::int32_t AddUserToGroup(const char* user, const char* group) {
-    std::string root = AccountRoot();
-    Membership m;
-    if (!FindMembership(root, user, group, m)) return 0;
-    if (m.accounts->IsMember(*m.account, *m.group)) return 1;
-    std::vector<std::string> modify = Command("usermod", root);
-    modify.insert(modify.end(), {"-a", "-G", group, "--", user});
-    return RunTool(modify) == 0 ? 1 : 0;
+    return Guard(0, [&] {
+        Membership m;
+        if (!FindChangeableMembership(user, group, m)) return 0;
+        if (m.accounts->IsMember(*m.account, *m.group) == Lookup::Found) return 1;
+        std::vector<std::string> modify = Command("usermod", AccountRoot());
+        modify.insert(modify.end(), {"--append", std::string("--groups=") + group, "--", user});
+        return RunTool(modify) == 0 ? 1 : 0;
+    });
 }
 
 std::int32_t RemoveUserFromGroup(const char* user, const char* group) {
-    std::string root = AccountRoot();
-    Membership m;
-    if (!FindMembership(root, user, group, m)) return 0;
-    // A primary group cannot be left this way.
-    if (m.account->gid == m.group->gid) return 0;
-    if (!m.group->members.count(user)) return 1;
-    std::vector<std::string> modify = Command("usermod", root);
-    modify.insert(modify.end(), {"-r", "-G", group, "--", user});
-    return RunTool(modify) == 0 ? 1 : 0;
+    return Guard(0, [&] {
+        Membership m;
+        if (!FindChangeableMembership(user, group, m)) return 0;
+        // A primary group cannot be left this way.
+        if (m.account->gid == m.group->gid) return 0;
+        if (!m.group->members.count(user)) return 1;
+        std::vector<std::string> modify = Command("usermod", AccountRoot());
+        modify.insert(modify.end(), {"--remove", std::string("--groups=") + group, "--", user});
+        return RunTool(modify) == 0 ? 1 : 0;
+    });
 }
 
 std::int32_t IsUserInGroup(const char* user, const char* group) {
-    if (!IsValidAccountName(user) || !IsValidAccountName(group)) return 0;
-    AccountCache* accounts = Accounts(AccountRoot());
-    if (!accounts) return -1;
-    const Account* account = accounts->FindAccount(user);
-    const Group* found = accounts->FindGroup(group);
-    return account && found && accounts->IsMember(*account, *found) ? 1 : 0;
+    return Guard(-1, [&] {
+        if (!IsValidAccountName(group)) return -1;
+        AccountCache* accounts = nullptr;
+        const Account* account = nullptr;
+        Lookup found = FindAccount(user, accounts, account);
+        if (found == Lookup::Failed) return -1;
+        const Group* entry = nullptr;
+        // A group that is not there is a fault of the account system, not an answer.
+        if (!accounts || accounts->FindGroup(group, entry) != Lookup::Found) return -1;
+        if (found == Lookup::Missing) return 0;
+        switch (accounts->IsMember(*account, *entry)) {
+            case Lookup::Found:
+                return 1;
+            case Lookup::Missing:
+                return 0;
+            default:
+                return -1;
+        }
+    });
 }
 
 std::int32_t GetUserHomeDir(const char* user, char* buffer, std::int32_t size) {
-    if (!IsValidAccountName(user)) return 0;
-    AccountCache* accounts = Accounts(AccountRoot());
-    const Account* account = accounts ? accounts->FindAccount(user) : nullptr;
-    return account && CopyOut(account->home, buffer, size) ? 1 : 0;
+    return Guard(0, [&] {
+        AccountCache* accounts = nullptr;
+        const Account* account = nullptr;
+        return FindAccount(user, accounts, account) == Lookup::Found &&
+                       CopyOut(account->home, buffer, size)
+                   ? 1
+                   : 0;
+    });
 }
 
 std::int32_t GetUserFullName(const char* user, char* buffer, std::int32_t size) {
-    if (!IsValidAccountName(user)) return 0;
-    AccountCache* accounts = Accounts(AccountRoot());
-    const Account* account = accounts ? accounts->FindAccount(user) : nullptr;
-    return account && CopyOut(FullNameOf(*account), buffer, size) ? 1 : 0;
+    return Guard(0, [&] {
+        AccountCache* accounts = nullptr;
+        const Account* account = nullptr;
+        return FindAccount(user, accounts, account) == Lookup::Found &&
+                       CopyOut(FullNameOf(*account), buffer, size)
+                   ? 1
+                   : 0;
+    });
 }
 
 std::int32_t EnumUsersNotInGroup(const char* group, std::uint32_t* resume, char* name,
                                  std::int32_t nameSize, char* fullName, std::int32_t fullNameSize) {
     g_enumError = 0;
-    if (!resume || !IsValidAccountName(group)) {
-        g_enumError = kErrorInvalidName;
-        return 0;
-    }
-    AccountCache* accounts = Accounts(AccountRoot());
-    if (!accounts) {
-        g_enumError = kErrorCantRead;
-        return 0;
-    }
-    const Group* found = accounts->FindGroup(group);
-    const auto& regular = accounts->RegularAccounts();
-    for (std::uint32_t i = *resume; i < regular.size(); ++i) {
-        const Account& account = *regular[i];
-        if (found && accounts->IsMember(account, *found)) continue;
-        if (!CopyOut(account.name, name, nameSize) ||
-            !CopyOut(FullNameOf(account), fullName, fullNameSize)) {
-            g_enumError = kErrorMoreData;
+    return Guard(0, [&] {
+        if (!resume || !IsValidAccountName(group) || !name || nameSize <= 0 || !fullName ||
+            fullNameSize <= 0) {
+            g_enumError = kErrorInvalidName;
             return 0;
         }
-        *resume = i + 1;
-        return 1;
-    }
-    *resume = static_cast<std::uint32_t>(regular.size());
-    return 0;
-}
-
-std::int32_t IsSystemAccount(const char* user) {
-    if (!IsValidAccountName(user)) return 0;
-    AccountCache* accounts = Accounts(AccountRoot());
-    const Account* account = accounts ? accounts->FindAccount(user) : nullptr;
-    return account && accounts->IsSystem(*account) ? 1 : 0;
-}
-
-std::int32_t SetHomeDirOwner(const char* user, const char* directory) {
-    if (!IsValidAccountName(user) || !directory || directory[0] != '/') return 0;
-    AccountCache* accounts = Accounts(AccountRoot());
-    const Account* account = accounts ? accounts->FindAccount(user) : nullptr;
-    if (!account || accounts->IsSystem(*account)) return 0;
-    int fd = open(directory, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) return 0;
-    bool given = fchown(fd, account->uid, account->gid) == 0;
-    close(fd);
-    return given ? 1 : 0;
+        AccountCache* accounts = Accounts(AccountRoot());
+        if (!accounts) {
+            g_enumError = kErrorCantRead;
+            return 0;
+        }
+        // A walk: membership as the listed groups show it. A group that does not exist has
+        // no members.
+        const Group* found = nullptr;
+        accounts->FindGroup(group, found);
+        const auto& regular = accounts->RegularAccounts();
+        for (std::uint32_t i = *resume; i < regular.size(); ++i) {
+            const Account& account = *regular[i];
+            if (found && AccountCache::IsListedMember(account, *found)) continue;
+            if (!CopyOut(account.name, name, nameSize)) {
+                g_enumError = kErrorMoreData;
+                return 0;
+            }
+            // A long full name is cut, so that no account after it drops out of the list.
+            CopyOutCut(FullNameOf(account), fullName, fullNameSize);
+            *resume = i + 1;
+            return 1;
+        }
+        *resume = static_cast<std::uint32_t>(regular.size());
+        return 0;
+    });
 }
 
 std::int32_t GetEnumError(void) {
@@ -272,19 +338,49 @@ std::int32_t GetEnumError(void) {
 }
 
 std::int32_t GrantGroupRights(const char* group, std::int32_t count, const char* const* rights) {
-    if (!IsValidAccountName(group) || count < 0 || (count > 0 && !rights) || !GroupExists(group))
-        return 0;
-    std::string list;
-    for (std::int32_t i = 0; i < count && rights[i]; ++i) {
-        if (!IsValidAccountName(rights[i])) return 0;
-        list += (list.empty() ? "" : ",") + std::string(rights[i]);
-    }
-    return UpdateState(std::string("rights.") + group, list) ? 1 : 0;
+    return Guard(0, [&] {
+        if (!IsValidAccountName(group) || count < 0 || (count > 0 && !rights) ||
+            !GroupExists(group))
+            return 0;
+        std::string list;
+        for (std::int32_t i = 0; i < count && rights[i]; ++i) {
+            if (!IsValidAccountName(rights[i])) return 0;
+            list += (list.empty() ? "" : ",") + std::string(rights[i]);
+        }
+        return UpdateState(std::string("rights.") + group, list) ? 1 : 0;
+    });
 }
 
 std::int32_t SetAuthDomain(const char* domain) {
-    if (domain && !IsValidStateText(domain)) return 0;
-    return UpdateState("domain", domain ? domain : "") ? 1 : 0;
+    return Guard(0, [&] {
+        if (domain && !IsValidStateText(domain)) return 0;
+        return UpdateState("domain", domain ? domain : "") ? 1 : 0;
+    });
+}
+
+std::int32_t IsSystemAccount(const char* user) {
+    return Guard(0, [&] {
+        AccountCache* accounts = nullptr;
+        const Account* account = nullptr;
+        return FindAccount(user, accounts, account) == Lookup::Found && accounts->IsSystem(*account)
+                   ? 1
+                   : 0;
+    });
+}
+
+std::int32_t SetHomeDirOwner(const char* user, const char* directory) {
+    return Guard(0, [&] {
+        AccountCache* accounts = nullptr;
+        const Account* account = nullptr;
+        if (!directory || directory[0] != '/' ||
+            FindAccount(user, accounts, account) != Lookup::Found || accounts->IsSystem(*account))
+            return 0;
+        int fd = open(directory, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0) return 0;
+        bool given = fchown(fd, account->uid, account->gid) == 0;
+        close(fd);
+        return given ? 1 : 0;
+    });
 }
 
 }  // extern "C"

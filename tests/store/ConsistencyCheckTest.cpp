@@ -123,3 +123,17 @@ TEST_F(Consistency, ANameOf255CharactersEndsTheWalk) {
     EXPECT_EQ(Box(1), Gone("zzz"));
     EXPECT_EQ(fake.CountCalls("UserExists(~tilde)"), 0);
 }
+
+TEST_F(Consistency, AnAccountSystemThatCannotAnswerOffersNoDeletion) {
+    AddRecord("alice");
+    AddRecord("bob");
+    // Neither account is found, and the membership query says why: no answer.
+    fake.membershipUnreadable = {"alice", "bob"};
+    boxes.Answer(IDOK);
+    EXPECT_EQ(CheckUserConsistency(), 1);
+    ASSERT_EQ(boxes.Calls().size(), 1u);
+    EXPECT_EQ(Box(0),
+              "An error occurred trying to read the user database.|" + std::to_string(MB_ICONHAND));
+    EXPECT_TRUE(KeyExists(UserPath("alice").c_str()));
+    EXPECT_TRUE(KeyExists(UserPath("bob").c_str()));
+}

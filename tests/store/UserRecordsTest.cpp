@@ -1,4 +1,7 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <string>
 
@@ -327,4 +330,51 @@ TEST(Scramble, AByteThatShiftsToZeroDoesNotCutTheField) {
     std::string field = Scrambled("\x80\x80\x80\x80\x80");
     EXPECT_EQ(field.size(), 32u);
     EXPECT_NE(Scrambled("\x80\x80\x80\x80\x80"), Scrambled("\x81\x80\x80\x80\x80"));
+}
+
+TEST_F(Records, AReaderElsewhereNeverMeetsHalfARecord) {
+    UseRegistryMode(true);
+    int done[2];
+    ASSERT_EQ(pipe(done), 0);
+    const std::string path = hive.Path();
+    pid_t reader = fork();
+    ASSERT_GE(reader, 0);
+    if (reader == 0) {
+        close(done[1]);
+        fcntl(done[0], F_SETFL, O_NONBLOCK);
+        // A connection of its own, as the ZEP service has: away from the inherited one first.
+        TempHive away;
+        KeyExists("Anything");
+        setenv("ZEPADMIN_HIVE", path.c_str(), 1);
+        int halves = 0;
+        char signal = 0;
+        while (read(done[0], &signal, 1) != 1) {
+            HKEY users = nullptr;
+            if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kUsersPath, 0, KEY_READ, &users) != 0) continue;
+            char name[256];
+            for (DWORD i = 0;; ++i) {
+                DWORD length = sizeof(name);
+                if (RegEnumKeyExA(users, i, name, &length, nullptr, nullptr, nullptr, nullptr))
+                    break;
+                const std::string key = std::string(kUsersPath) + "\\" + name;
+                bool whole = KeyExists((key + "\\Environment").c_str());
+                for (const char* value : {"FULLNAME", "DESCRIPTION", "VRNKPW", "HOMEDIR"})
+                    whole = whole && ReadRaw(key.c_str(), value) != "<absent>";
+                halves += !whole;
+            }
+            RegCloseKey(users);
+        }
+        _exit(halves == 0 ? 0 : 1);
+    }
+    close(done[0]);
+    for (int i = 0; i < 150; ++i) {
+        const std::string user = "user" + std::to_string(i);
+        ASSERT_EQ(AddUserRecord(user.c_str(), "/home/x", "pw", "Full Name", "Description"), 1);
+    }
+    ASSERT_EQ(write(done[1], "d", 1), 1);
+    close(done[1]);
+    int status = 0;
+    waitpid(reader, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the reader met records with values missing";
 }

@@ -1,0 +1,335 @@
+// The hive keeps its promises under faults: permissions, sizes, idle readers,
+// crashes in the middle of writes, and two writers at once.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <memory>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "RegTestUtil.h"
+#include "TempHive.h"
+#include "registry/WinReg.h"
+
+using namespace regtest;
+
+extern char** environ;
+
+namespace {
+
+// A connection of the test's own to the hive file, as the ZEP service would have.
+class OtherReader {
+public:
+    explicit OtherReader(const std::string& path) {
+        sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE, nullptr);
+    }
+    ~OtherReader() { sqlite3_close(db_); }
+    // Writes a little, then folds the log into the file: all of it gets through only
+    // when no reader holds a snapshot older than the write.
+    bool CheckpointCompletes() {
+        sqlite3_exec(db_, "UPDATE keys SET version = version + 1 WHERE id = 1", nullptr, nullptr,
+                     nullptr);
+        int log = 0, done = 0;
+        sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, &log, &done);
+        return log == done;
+    }
+    std::string One(const char* sql) {
+        sqlite3_stmt* statement = nullptr;
+        std::string text;
+        if (sqlite3_prepare_v2(db_, sql, -1, &statement, nullptr) == SQLITE_OK &&
+            sqlite3_step(statement) == SQLITE_ROW)
+            text = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
+        sqlite3_finalize(statement);
+        return text;
+    }
+
+private:
+    sqlite3* db_ = nullptr;
+};
+
+// Runs body in a child process as the user nobody; the child's exit code.
+template <class Body>
+int AsNobody(Body body) {
+    pid_t pid = fork();
+    if (pid == 0) {
+        if (setgid(65534) != 0 || setuid(65534) != 0) _exit(99);
+        _exit(body());
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 100 + WTERMSIG(status);
+}
+
+// A record of the writer program: four values and a subkey with a fifth.
+bool RecordIsWhole(const std::string& name) {
+    const std::string key = "R\\" + name;
+    for (const char* value : {"A", "B", "C", "D"})
+        if (ReadString(key.c_str(), value) != std::string(1000, value[0]) + name) return false;
+    return ReadString((key + "\\Environment").c_str(), "E") == name;
+}
+
+std::vector<std::string> RecordNames() {
+    std::vector<std::string> names;
+    HKEY key = nullptr;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, "R", 0, KEY_READ, &key) != ERROR_SUCCESS) return names;
+    char name[256];
+    for (DWORD i = 0;; ++i) {
+        DWORD length = sizeof(name);
+        if (RegEnumKeyExA(key, i, name, &length, nullptr, nullptr, nullptr, nullptr) !=
+            ERROR_SUCCESS)
+            break;
+        names.emplace_back(name);
+    }
+    RegCloseKey(key);
+    return names;
+}
+
+// The writer program on the test's hive, its standard output to read.
+struct Writer {
+    pid_t pid = -1;
+    FILE* out = nullptr;
+    Writer(const std::string& prefix, int count) {
+        int pipeFds[2];
+        if (pipe(pipeFds) != 0) return;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
+        posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
+        std::string countText = std::to_string(count);
+        char* argv[] = {const_cast<char*>(HIVE_WRITER_PATH), const_cast<char*>(prefix.c_str()),
+                        countText.data(), nullptr};
+        posix_spawn(&pid, HIVE_WRITER_PATH, &actions, nullptr, argv, environ);
+        posix_spawn_file_actions_destroy(&actions);
+        close(pipeFds[1]);
+        out = fdopen(pipeFds[0], "r");
+    }
+    ~Writer() {
+        if (out) fclose(out);
+        if (pid > 0) waitpid(pid, nullptr, 0);
+    }
+    // The next acknowledged name; empty at the end.
+    std::string NextAck() {
+        char line[256];
+        if (!out || !fgets(line, sizeof(line), out)) return {};
+        std::string text(line);
+        if (text.rfind("ack ", 0) != 0) return {};
+        return text.substr(4, text.size() - 5);
+    }
+    int Exit() {
+        int status = 0;
+        waitpid(pid, &status, 0);
+        pid = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+};
+
+class HiveFaults : public ::testing::Test {
+protected:
+    // Makes this process let go of the test's hive: the registry opens another one.
+    // A child forked afterwards then opens the test's hive afresh, with its own rights.
+    void LetGo() {
+        away = std::make_unique<TempHive>();
+        KeyExists("Anything");
+        setenv("ZEPADMIN_HIVE", hive.Path().c_str(), 1);
+    }
+
+    TempHive hive;
+    std::unique_ptr<TempHive> away;
+};
+
+}  // namespace
+
+TEST_F(HiveFaults, AValueTooLargeToStoreIsRefusedBeforeItsDataIsRead) {
+    ASSERT_TRUE(CreateKey("K"));
+    HKEY key = nullptr;
+    ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "K", 0, KEY_WRITE, &key), ERROR_SUCCESS);
+    const BYTE small[2] = {1, 2};
+    // The size promises far more than the buffer holds: only a check first keeps this safe.
+    EXPECT_EQ(RegSetValueExA(key, "big", 0, REG_BINARY, small, 0xFFFFFFF0u),
+              ERROR_INVALID_PARAMETER);
+    RegCloseKey(key);
+    EXPECT_EQ(ReadRaw("K", "big"), "<absent>");
+}
+
+TEST_F(HiveFaults, TheRootListingFollowsTheHive) {
+    ASSERT_TRUE(CreateKey("OnlyInFirst"));
+    char name[256];
+    DWORD length = sizeof(name);
+    ASSERT_EQ(
+        RegEnumKeyExA(HKEY_LOCAL_MACHINE, 0, name, &length, nullptr, nullptr, nullptr, nullptr),
+        ERROR_SUCCESS);
+    TempHive second;
+    ASSERT_TRUE(CreateKey("OnlyInSecond"));
+    length = sizeof(name);
+    ASSERT_EQ(
+        RegEnumKeyExA(HKEY_LOCAL_MACHINE, 0, name, &length, nullptr, nullptr, nullptr, nullptr),
+        ERROR_SUCCESS);
+    EXPECT_STREQ(name, "OnlyInSecond");
+}
+
+TEST_F(HiveFaults, AMissingFolderIsMadeOwnerOnlyWhateverTheUmask) {
+    const std::string folder = hive.Dir() + "/var/lib/zepadmin";
+    setenv("ZEPADMIN_HIVE", (folder + "/hklm.db").c_str(), 1);
+    mode_t previous = umask(0);
+    bool created = CreateKey("K");
+    umask(previous);
+    ASSERT_TRUE(created);
+    for (const std::string& dir : {hive.Dir() + "/var", hive.Dir() + "/var/lib", folder}) {
+        struct stat st {};
+        ASSERT_EQ(stat(dir.c_str(), &st), 0) << dir;
+        EXPECT_EQ(st.st_mode & 0777, 0700u) << dir;
+    }
+    setenv("ZEPADMIN_HIVE", hive.Path().c_str(), 1);
+}
+
+TEST_F(HiveFaults, TheHiveAndItsLogFilesAreOwnerOnly) {
+    mode_t previous = umask(0);
+    bool written = SetString("K", "V", "secret-ish");
+    umask(previous);
+    ASSERT_TRUE(written);
+    for (const char* suffix : {"", "-wal", "-shm"}) {
+        struct stat st {};
+        ASSERT_EQ(stat((hive.Path() + suffix).c_str(), &st), 0) << suffix;
+        EXPECT_EQ(st.st_mode & 0777, 0600u) << suffix;
+    }
+}
+
+TEST_F(HiveFaults, AHiveWithoutTheLogGetsItWhenOpened) {
+    ASSERT_TRUE(CreateKey("K"));
+    LetGo();
+    {
+        OtherReader other(hive.Path());
+        ASSERT_EQ(other.One("PRAGMA journal_mode=DELETE"), "delete");
+    }
+    EXPECT_TRUE(KeyExists("K"));
+    OtherReader other(hive.Path());
+    EXPECT_EQ(other.One("PRAGMA journal_mode"), "wal");
+}
+
+TEST_F(HiveFaults, NoReadSnapshotOutlivesTheLastOpenKey) {
+    ASSERT_TRUE(SetString("K", "V", "one"));
+    OtherReader other(hive.Path());
+    HKEY key = nullptr;
+    ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "K", 0, KEY_READ, &key), ERROR_SUCCESS);
+    char data[16];
+    DWORD size = sizeof(data);
+    ASSERT_EQ(RegQueryValueExA(key, "V", nullptr, nullptr, reinterpret_cast<LPBYTE>(data), &size),
+              ERROR_SUCCESS);
+    EXPECT_FALSE(other.CheckpointCompletes()) << "busy: a snapshot is being shared";
+    RegEndReadSnapshot();
+    EXPECT_TRUE(other.CheckpointCompletes()) << "ended on request, before the program idles";
+    ASSERT_EQ(RegQueryValueExA(key, "V", nullptr, nullptr, reinterpret_cast<LPBYTE>(data), &size),
+              ERROR_SUCCESS);
+    RegCloseKey(key);
+    EXPECT_TRUE(other.CheckpointCompletes()) << "and with the last key closed";
+}
+
+TEST_F(HiveFaults, AnUnreadableHiveIsAccessDeniedNotDamage) {
+    ASSERT_TRUE(CreateKey("K"));
+    LetGo();
+    chmod(hive.Dir().c_str(), 0755);
+    int code = AsNobody([] {
+        HKEY key = nullptr;
+        return static_cast<int>(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "K", 0, KEY_READ, &key));
+    });
+    EXPECT_EQ(code, ERROR_ACCESS_DENIED);
+}
+
+TEST_F(HiveFaults, AReadOnlyHiveReadsAndRefusesWrites) {
+    ASSERT_TRUE(SetString("K", "V", "kept"));
+    // Another program keeps the hive open, and with it the log files a reader needs.
+    OtherReader service(hive.Path());
+    ASSERT_EQ(service.One("SELECT count(*) FROM keys"), "2") << "the root and K";
+    LetGo();
+    chmod(hive.Dir().c_str(), 0755);
+    chmod(hive.Path().c_str(), 0644);
+    for (const char* suffix : {"-wal", "-shm"})
+        if (std::filesystem::exists(hive.Path() + suffix))
+            chmod((hive.Path() + suffix).c_str(), 0644);
+    int code = AsNobody([] {
+        if (ReadString("K", "V") != "kept") return 1;
+        HKEY key = nullptr;
+        LONG create = RegCreateKeyExA(HKEY_LOCAL_MACHINE, "New", 0, nullptr, 0, KEY_WRITE, nullptr,
+                                      &key, nullptr);
+        return create == ERROR_ACCESS_DENIED ? 0 : 2;
+    });
+    EXPECT_EQ(code, 0) << "1: not readable, 2: a write was not refused as access denied";
+}
+
+TEST_F(HiveFaults, AHiveTruncatedUnderTheProgramGivesAnErrorNotACrash) {
+    for (int i = 0; i < 200; ++i)
+        ASSERT_TRUE(SetString(("K\\" + std::to_string(i)).c_str(), "V", std::string(2000, 'x')));
+    LetGo();
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        // Opened (and so read) whole, then cut short under the open connection.
+        (void)ReadString("K\\1", "V");
+        if (truncate(hive.Path().c_str(), 8192) != 0) _exit(3);
+        for (int i = 0; i < 200; ++i) (void)ReadString(("K\\" + std::to_string(i)).c_str(), "V");
+        (void)SetString("K\\new", "V", "after");
+        _exit(0);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status)) << "killed by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+TEST_F(HiveFaults, AReaderNeverMeetsHalfARecord) {
+    ASSERT_TRUE(CreateKey("R"));
+    Writer writer("r", 120);
+    int halves = 0, seen = 0;
+    // Read while it writes: every record that is there at all is there whole.
+    while (!writer.NextAck().empty()) {
+        for (const std::string& name : RecordNames()) {
+            ++seen;
+            halves += !RecordIsWhole(name);
+        }
+    }
+    EXPECT_EQ(writer.Exit(), 0);
+    EXPECT_EQ(halves, 0) << "of " << seen << " records seen";
+    EXPECT_EQ(RecordNames().size(), 120u);
+}
+
+TEST_F(HiveFaults, AWriterKilledAnywhereLeavesASoundHiveWithEveryAcknowledgedRecord) {
+    ASSERT_TRUE(CreateKey("R"));
+    std::mt19937 random(20261216);
+    std::set<std::string> acknowledged;
+    for (int round = 0; round < 20; ++round) {
+        Writer writer("k" + std::to_string(round) + "_", 1000);
+        const int before = std::uniform_int_distribution<int>(0, 40)(random);
+        for (int i = 0; i < before; ++i) acknowledged.insert(writer.NextAck());
+        // Then at some moment of the next writes.
+        usleep(std::uniform_int_distribution<int>(0, 3000)(random));
+        kill(writer.pid, SIGKILL);
+        for (std::string ack; !(ack = writer.NextAck()).empty();) acknowledged.insert(ack);
+    }
+    acknowledged.erase("");
+    OtherReader other(hive.Path());
+    EXPECT_EQ(other.One("PRAGMA integrity_check"), "ok");
+    for (const std::string& name : acknowledged) EXPECT_TRUE(RecordIsWhole(name)) << name;
+    for (const std::string& name : RecordNames())
+        EXPECT_TRUE(RecordIsWhole(name)) << "half a record: " << name;
+}
+
+TEST_F(HiveFaults, TwoWritersAtOnceBothGetEverythingIn) {
+    ASSERT_TRUE(CreateKey("R"));
+    {
+        Writer first("a", 150), second("b", 150);
+        EXPECT_EQ(first.Exit(), 0);
+        EXPECT_EQ(second.Exit(), 0);
+    }
+    std::vector<std::string> names = RecordNames();
+    EXPECT_EQ(names.size(), 300u);
+    for (const std::string& name : names) EXPECT_TRUE(RecordIsWhole(name)) << name;
+}

@@ -1,0 +1,45 @@
+// Writes records into the hive named by ZEPADMIN_HIVE, each in one write scope, and
+// says "ack NAME" on standard output once a record is committed; for tests that
+// kill it halfway or run two at once.
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "registry/WinReg.h"
+
+namespace {
+
+bool SetValue(HKEY key, const char* name, const std::string& data) {
+    return RegSetValueExA(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(data.c_str()),
+                          static_cast<DWORD>(data.size() + 1)) == ERROR_SUCCESS;
+}
+
+bool WriteRecord(const std::string& name) {
+    if (RegBeginWriteScope() != ERROR_SUCCESS) return false;
+    HKEY key = nullptr, environment = nullptr;
+    bool ok = RegCreateKeyExA(HKEY_LOCAL_MACHINE, ("R\\" + name).c_str(), 0, nullptr, 0, KEY_WRITE,
+                              nullptr, &key, nullptr) == ERROR_SUCCESS;
+    for (const char* value : {"A", "B", "C", "D"})
+        ok = ok && SetValue(key, value, std::string(1000, value[0]) + name);
+    ok = ok && RegCreateKeyExA(key, "Environment", 0, nullptr, 0, KEY_WRITE, nullptr, &environment,
+                               nullptr) == ERROR_SUCCESS;
+    ok = ok && SetValue(environment, "E", name);
+    if (environment) RegCloseKey(environment);
+    if (key) RegCloseKey(key);
+    return RegEndWriteScope() == ERROR_SUCCESS && ok;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 3) return 2;
+    const std::string prefix = argv[1];
+    const int count = std::atoi(argv[2]);
+    for (int i = 0; i < count; ++i) {
+        const std::string name = prefix + std::to_string(i);
+        if (!WriteRecord(name)) return 1;
+        std::printf("ack %s\n", name.c_str());
+        std::fflush(stdout);
+    }
+    return 0;
+}
