@@ -11,31 +11,41 @@ namespace {
 
 // The walk the pick list makes, then the questions the consistency check asks.
 void AccountsEnumerateThenQueryEach(benchmark::State& state) {
-    BenchData::Get();
+    const BenchData& data = BenchData::Get(static_cast<int>(state.range(0)));
+    data.Use(true);
     std::vector<std::string> names;
-    names.reserve(BenchData::kUsers);
+    names.reserve(data.users);
     for (auto _ : state) {
         names.clear();
         std::uint32_t resume = 0;
         char name[200], fullName[200];
-        while (EnumUsersNotInGroup("OTHERS", &resume, name, 200, fullName, 200))
+        while (EnumUsersNotInGroup("ZEP_USERS", &resume, name, 200, fullName, 200))
             names.emplace_back(name);
         long long members = 0;
         for (const std::string& user : names)
             members += UserExists(user.c_str()) + IsUserInGroup(user.c_str(), "ZEP_USERS");
         benchmark::DoNotOptimize(members);
     }
-    if (names.size() != BenchData::kUsers) state.SkipWithError("the walk missed accounts");
-    state.SetItemsProcessed(state.iterations() * BenchData::kUsers);
+    if (names.size() != static_cast<size_t>(data.users))
+        state.SkipWithError("the walk missed accounts");
+    state.SetItemsProcessed(state.iterations() * data.users);
 }
 
 void AccountsLimitOneFilePass(benchmark::State& state) {
-    const BenchData& data = BenchData::Get();
-    for (auto _ : state) benchmark::DoNotOptimize(limits::ScanAccountFiles(data.rootDir));
-    state.SetItemsProcessed(state.iterations() * BenchData::kUsers);
+    const BenchData& data = BenchData::Get(static_cast<int>(state.range(0)));
+    for (auto _ : state) benchmark::DoNotOptimize(limits::ScanAccountFiles(data.outsideDir));
+    state.SetItemsProcessed(state.iterations() * data.users);
 }
 
 }  // namespace
 
-BENCHMARK(AccountsEnumerateThenQueryEach)->Unit(benchmark::kMillisecond);
-BENCHMARK(AccountsLimitOneFilePass)->Unit(benchmark::kMillisecond);
+BENCHMARK(AccountsEnumerateThenQueryEach)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(AccountsLimitOneFilePass)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond);

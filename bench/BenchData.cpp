@@ -7,6 +7,9 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <memory>
+#include <vector>
 
 #include "registry/WinReg.h"
 #include "store/RegValue.h"
@@ -15,31 +18,37 @@ namespace {
 
 const char* const kUsersPath = "Software\\Quillmar\\ZEP\\2.0\\USERS";
 
-void WriteAccounts(const std::string& root) {
+void WriteAccounts(const std::string& root, int users, bool members) {
     std::filesystem::create_directories(root + "/etc");
     std::ofstream passwd(root + "/etc/passwd");
     std::ofstream group(root + "/etc/group");
     passwd << "root:x:0:0:root:/root:/bin/bash\n";
-    group << "root:x:0:\nOTHERS:x:2:\nZEP_USERS:x:3:";
-    for (int i = 0; i < BenchData::kUsers; ++i) {
-        passwd << UserName(i) << ":x:" << 1000 + i << ":100:User " << i << ":/home/" << UserName(i)
+    group << "root:x:0:\nusers:x:100:\nZEP_USERS:x:2000:";
+    for (int i = 0; i < users; ++i) {
+        passwd << UserName(i) << ":x:" << 10000 + i << ":100:User " << i << ":/home/" << UserName(i)
                << ":/bin/sh\n";
-        group << (i ? "," : "") << UserName(i);
+        if (members) group << (i ? "," : "") << UserName(i);
     }
     group << "\n";
-    std::ofstream(root + "/etc/login.defs") << "UID_MIN 1000\nUID_MAX 200000\n";
+    std::ofstream(root + "/etc/login.defs") << "UID_MIN 1000\nUID_MAX 200000\nGID_MIN 1000\n";
 }
 
-void WriteRecords() {
-    HKEY users = nullptr;
-    RegCreateKeyExA(HKEY_LOCAL_MACHINE, kUsersPath, 0, nullptr, 0, KEY_WRITE, nullptr, &users,
+void WriteRecords(int users) {
+    // One commit for the whole set: every write of its own would wait for the disk.
+    RegBeginWriteScope();
+    HKEY users_ = nullptr;
+    RegCreateKeyExA(HKEY_LOCAL_MACHINE, kUsersPath, 0, nullptr, 0, KEY_WRITE, nullptr, &users_,
                     nullptr);
-    for (int i = 0; i < BenchData::kUsers; ++i) {
+    for (int i = 0; i < users; ++i) {
         HKEY user = nullptr, environment = nullptr;
-        RegCreateKeyExA(users, (UserName(i) + "\\Environment").c_str(), 0, nullptr, 0, KEY_WRITE,
+        RegCreateKeyExA(users_, (UserName(i) + "\\Environment").c_str(), 0, nullptr, 0, KEY_WRITE,
                         nullptr, &environment, nullptr);
+        if (i == 1)
+            for (int v = 0; v < users / 10; ++v)
+                WriteStringValue(environment, ("VAR" + std::to_string(v)).c_str(),
+                                 ("value of variable " + std::to_string(v)).c_str());
         RegCloseKey(environment);
-        RegOpenKeyExA(users, UserName(i).c_str(), 0, KEY_WRITE, &user);
+        RegOpenKeyExA(users_, UserName(i).c_str(), 0, KEY_WRITE, &user);
         WriteStringValue(user, "HOMEDIR", ("/home/" + UserName(i)).c_str());
         WriteStringValue(user, "FULLNAME", ("User " + std::to_string(i)).c_str());
         if (i % 10 == 1) WriteStringValue(user, "ENVSAMEAS", UserName(0).c_str());
@@ -49,14 +58,15 @@ void WriteRecords() {
     RegCreateKeyExA(HKEY_LOCAL_MACHINE, "Software\\Quillmar\\ZEP\\2.0\\Environment", 0, nullptr, 0,
                     KEY_WRITE, nullptr, &environment, nullptr);
     RegCloseKey(environment);
-    RegCloseKey(users);
+    RegCloseKey(users_);
+    RegEndWriteScope();
 }
 
-long long UsersKeyId(const std::string& hive) {
+long long KeyId(const std::string& hive, const std::vector<const char*>& path) {
     sqlite3* db = nullptr;
     sqlite3_open_v2(hive.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
     long long id = 1;
-    for (const char* name : {"SOFTWARE", "QUILLMAR", "ZEP", "2.0", "USERS"}) {
+    for (const char* name : path) {
         sqlite3_stmt* stmt = nullptr;
         sqlite3_prepare_v2(db, "SELECT id FROM keys WHERE parent=?1 AND fold=?2", -1, &stmt,
                            nullptr);
@@ -69,30 +79,51 @@ long long UsersKeyId(const std::string& hive) {
     return id;
 }
 
+std::unique_ptr<BenchData> Make(int users) {
+    auto made = std::make_unique<BenchData>();
+    made->users = users;
+    char pattern[] = "/tmp/zepbench-XXXXXX";
+    std::string dir = mkdtemp(pattern);
+    made->hivePath = dir + "/hklm.db";
+    made->rootDir = dir + "/root";
+    made->outsideDir = dir + "/outside";
+    WriteAccounts(made->rootDir, users, true);
+    WriteAccounts(made->outsideDir, users, false);
+    made->Use();
+    WriteRecords(users);
+    made->usersKeyId = KeyId(made->hivePath, {"SOFTWARE", "QUILLMAR", "ZEP", "2.0", "USERS"});
+    made->variablesKeyId = KeyId(
+        made->hivePath, {"SOFTWARE", "QUILLMAR", "ZEP", "2.0", "USERS", "USER1", "ENVIRONMENT"});
+    return made;
+}
+
 }  // namespace
 
 std::string UserName(int i) {
     return "user" + std::to_string(i);
 }
 
-const BenchData& BenchData::Get() {
-    static BenchData data = [] {
-        BenchData made;
-        char pattern[] = "/tmp/zepbench-XXXXXX";
-        std::string dir = mkdtemp(pattern);
-        made.hivePath = dir + "/hklm.db";
-        made.rootDir = dir + "/root";
-        setenv("ZEPADMIN_HIVE", made.hivePath.c_str(), 1);
-        setenv("VRNKSEC_ROOT", made.rootDir.c_str(), 1);
-        WriteAccounts(made.rootDir);
-        WriteRecords();
-        made.usersKeyId = UsersKeyId(made.hivePath);
-        std::atexit([] {
-            std::error_code ignored;
-            std::filesystem::remove_all(std::filesystem::path(Get().hivePath).parent_path(),
-                                        ignored);
-        });
-        return made;
-    }();
-    return data;
+void BenchData::Use(bool outside) const {
+    setenv("ZEPADMIN_HIVE", hivePath.c_str(), 1);
+    setenv("VRNKSEC_ROOT", (outside ? outsideDir : rootDir).c_str(), 1);
+}
+
+const BenchData& BenchData::Get(int users) {
+    static std::map<int, std::unique_ptr<BenchData>> sets;
+    auto& set = sets[users];
+    if (!set) {
+        set = Make(users);
+        static bool cleanup = false;
+        if (!cleanup) {
+            cleanup = true;
+            std::atexit([] {
+                std::error_code ignored;
+                for (auto& [size, data] : sets)
+                    std::filesystem::remove_all(std::filesystem::path(data->hivePath).parent_path(),
+                                                ignored);
+            });
+        }
+    }
+    set->Use();
+    return *set;
 }

@@ -2,27 +2,41 @@
 
 #include <sqlite3.h>
 
+#include <cstring>
 #include <fstream>
 #include <unordered_set>
 
 namespace limits {
+namespace {
 
-long long ScanUserValues(const std::string& hive, long long usersKeyId, const char* value) {
+// Runs one query with two bound parameters and sums the bytes of every row.
+long long SumRows(const std::string& hive, const char* sql, long long key, const char* value) {
     sqlite3* db = nullptr;
     sqlite3_open_v2(hive.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
     sqlite3_stmt* stmt = nullptr;
-    sqlite3_prepare_v2(db,
-                       "SELECT k.name, v.data FROM keys k LEFT JOIN vals v"
-                       " ON v.key = k.id AND v.fold = ?2 WHERE k.parent = ?1 ORDER BY k.fold",
-                       -1, &stmt, nullptr);
-    sqlite3_bind_int64(stmt, 1, usersKeyId);
-    sqlite3_bind_blob(stmt, 2, value, static_cast<int>(std::string(value).size()), SQLITE_STATIC);
+    sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr);
+    sqlite3_bind_int64(stmt, 1, key);
+    if (value)
+        sqlite3_bind_blob(stmt, 2, value, static_cast<int>(std::strlen(value)), SQLITE_STATIC);
     long long bytes = 0;
     while (sqlite3_step(stmt) == SQLITE_ROW)
         bytes += sqlite3_column_bytes(stmt, 0) + sqlite3_column_bytes(stmt, 1);
     sqlite3_finalize(stmt);
     sqlite3_close(db);
     return bytes;
+}
+
+}  // namespace
+
+long long ScanUserValues(const std::string& hive, long long usersKeyId, const char* value) {
+    return SumRows(hive,
+                   "SELECT k.name, v.data FROM keys k LEFT JOIN vals v"
+                   " ON v.key = k.id AND v.fold = ?2 WHERE k.parent = ?1 ORDER BY k.fold",
+                   usersKeyId, value);
+}
+
+long long ScanKeyValues(const std::string& hive, long long keyId) {
+    return SumRows(hive, "SELECT name, data FROM vals WHERE key = ?1 ORDER BY id", keyId, nullptr);
 }
 
 long long ScanAccountFiles(const std::string& root) {
@@ -41,7 +55,12 @@ long long ScanAccountFiles(const std::string& root) {
     }
     std::ifstream passwd(root + "/etc/passwd");
     long long found = 0;
-    while (std::getline(passwd, line)) found += members.count(line.substr(0, line.find(':')));
+    while (std::getline(passwd, line)) {
+        size_t name = line.find(':');
+        size_t gecos = line.find(':', line.find(':', line.find(':', name + 1) + 1) + 1);
+        found += members.count(line.substr(0, name)) +
+                 static_cast<long long>(line.find(':', gecos + 1) - gecos);
+    }
     return found;
 }
 

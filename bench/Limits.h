@@ -5,9 +5,12 @@
 // The plainest passes over the same data: what the benchmarks are measured against.
 namespace limits {
 
-// Every user key with its HOMEDIR, by one SQL scan of the hive.
+// Every user key with one of its values, by one SQL scan of the hive.
 long long ScanUserValues(const std::string& hive, long long usersKeyId, const char* value);
-// One pass over the account root's passwd and group files.
+// Every value of one key, by one SQL scan.
+long long ScanKeyValues(const std::string& hive, long long keyId);
+// One pass over the account root's group and passwd files: the members of ZEP_USERS,
+// and the name and full name of every account.
 long long ScanAccountFiles(const std::string& root);
 
 }  // namespace limits

@@ -79,6 +79,13 @@ void CAdminDlg::FillUserList() {
     m_listUsers.ResetContent();
     m_mapDisplay.RemoveAll();
     m_entryNames.clear();
+    // Many users: the list takes them all at once.
+    m_listUsers.SetRedraw(FALSE);
+    AddUsers();
+    m_listUsers.SetRedraw(TRUE);
+}
+
+void CAdminDlg::AddUsers() {
     RegKey users;
     if (users.Open(HKEY_LOCAL_MACHINE, kUsersPath, KEY_READ) != ERROR_SUCCESS) return;
     for (DWORD index = 0;; ++index) {

@@ -36,6 +36,8 @@ protected:
 private:
     // The user name behind the selected entry; false when there is none.
     bool SelectedUser(int& index, CString& user) const;
+    // Adds every user of the users key to the list and the display map.
+    void AddUsers();
     // Stores the record of an account chosen in account mode; refills the list.
     void AddAccountUser(const CString& user);
 

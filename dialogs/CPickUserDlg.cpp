@@ -34,6 +34,7 @@ void CPickUserDlg::FillAccountList() {
     m_listAccounts.ResetContent();
     m_mapDisplay.RemoveAll();
     m_entryNames.clear();
+    m_listAccounts.SetRedraw(FALSE);
     if (!IsWin95()) {
         std::uint32_t resume = 0;
         char name[kEnumBufferSize], fullName[kEnumBufferSize];
@@ -46,12 +47,14 @@ void CPickUserDlg::FillAccountList() {
             m_listAccounts.SetItemData(at, m_entryNames.size());
             m_entryNames.emplace_back(name);
         }
+        m_listAccounts.SetRedraw(TRUE);
         if (std::int32_t error = GetEnumError()) {
             CString text;
             text.Format("Error %ld reading user list", static_cast<long>(error));
             AfxMessageBox(text, MB_OK);
         }
     }
+    m_listAccounts.SetRedraw(TRUE);
     app->EndWaitCursor();
 }
 

@@ -115,8 +115,10 @@ void CUserDetailsDlg::FillEnvList() {
         return;
     std::vector<char> name(kMaxValueName);
     CString entry;
+    m_listEnv.SetRedraw(FALSE);
     for (DWORD index = 0; ReadVariable(key, index, name, entry); ++index)
         m_listEnv.AddString(entry);
+    m_listEnv.SetRedraw(TRUE);
 }
 
 void CUserDetailsDlg::FillTemplateCombo() {
@@ -126,6 +128,7 @@ void CUserDetailsDlg::FillTemplateCombo() {
     m_templateNames.clear();
     int found = CB_ERR;
     app->BeginWaitCursor();
+    m_comboTemplate.SetRedraw(FALSE);
     RegKey users;
     if (users.Open(HKEY_LOCAL_MACHINE, kUsersPath, KEY_READ) == ERROR_SUCCESS) {
         for (DWORD index = 0;; ++index) {
@@ -164,6 +167,7 @@ void CUserDetailsDlg::FillTemplateCombo() {
         }
     }
     users.Close();
+    m_comboTemplate.SetRedraw(TRUE);
     app->EndWaitCursor();
     if (!m_bSameAs) return;
     if (found == CB_ERR) {

@@ -24,18 +24,22 @@ void CString::Format(UINT formatId, ...) {
 }
 
 void CString::FormatV(const char* format, va_list args) {
-    va_list measure;
-    va_copy(measure, args);
-    int length = std::vsnprintf(nullptr, 0, format, measure);
-    va_end(measure);
+    // Most texts fit a small buffer: one pass; a longer one is measured and made again.
+    char small[256];
+    va_list again;
+    va_copy(again, args);
+    int length = std::vsnprintf(small, sizeof(small), format, args);
     if (length < 0) {
         text_.clear();
-        return;
+    } else if (static_cast<size_t>(length) < sizeof(small)) {
+        text_.assign(small, static_cast<size_t>(length));
+    } else {
+        std::string out(static_cast<size_t>(length) + 1, '\0');
+        std::vsnprintf(out.data(), out.size(), format, again);
+        out.resize(static_cast<size_t>(length));
+        text_ = std::move(out);
     }
-    std::string out(static_cast<size_t>(length) + 1, '\0');
-    std::vsnprintf(out.data(), out.size(), format, args);
-    out.resize(static_cast<size_t>(length));
-    text_ = std::move(out);
+    va_end(again);
 }
 
 BOOL CString::LoadString(UINT id) {

@@ -24,6 +24,9 @@ public:
     void SetWindowText(LPCSTR text);
     void GetWindowText(CString& text) const;
     void SetFocus();
+    // FALSE: the control is not redrawn, and a list or combo box takes the entries added
+    // meanwhile all at once, in order, when TRUE comes back.
+    void SetRedraw(BOOL redraw = TRUE);
     // Makes this object the view of a control of a dialog.
     BOOL SubclassDlgItem(UINT id, CWnd* parent);
 

@@ -1,16 +1,15 @@
 #include "framework/Controls.h"
 
-#include <strings.h>
-
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QSignalBlocker>
 #include <QValidator>
 
 #include "framework/CDialog.h"
 #include "framework/CWinApp.h"
+#include "framework/ListBoxModel.h"
 #include "framework/UiLog.h"
 
 namespace {
@@ -77,6 +76,20 @@ void CWnd::GetWindowText(CString& text) const {
         text = widget_ ? ToLocal(widget_->windowTitle()) : CString();
 }
 
+void CWnd::SetRedraw(BOOL redraw) {
+    if (!widget_) return;
+    if (auto* list = As<QListView>(widget_))
+        static_cast<ListBoxModel*>(list->model())->SetBatching(!redraw);
+    else if (auto* combo = As<QComboBox>(widget_)) {
+        // The entries arrive at once; the choice stays what it was.
+        QSignalBlocker quiet(combo);
+        const int selected = combo->currentIndex();
+        static_cast<ListBoxModel*>(combo->model())->SetBatching(!redraw);
+        if (combo->currentIndex() != selected) combo->setCurrentIndex(selected);
+    }
+    widget_->setUpdatesEnabled(redraw);
+}
+
 void CWnd::SetFocus() {
     if (widget_) widget_->setFocus();
 }
@@ -124,107 +137,104 @@ void CEdit::SetLimitText(UINT maxBytes) {
     edit->setValidator(maxBytes ? new ByteLimit(static_cast<int>(maxBytes), edit) : nullptr);
 }
 
+namespace {
+
+ListBoxModel* Entries(QListView* list) {
+    return list ? static_cast<ListBoxModel*>(list->model()) : nullptr;
+}
+
+ListBoxModel* Entries(QComboBox* combo) {
+    return combo ? static_cast<ListBoxModel*>(combo->model()) : nullptr;
+}
+
+}  // namespace
+
 // List boxes: changes made by the program send no notifications, as on the platform.
 void CListBox::ResetContent() {
-    if (auto* list = As<QListWidget>(widget_)) {
-        QSignalBlocker quiet(list);
-        list->clear();
-        LogEntry(list, "emptied");
-    }
+    auto* list = As<QListView>(widget_);
+    if (!list) return;
+    QSignalBlocker quiet(list->selectionModel());
+    Entries(list)->Clear();
+    LogEntry(list, "emptied");
 }
 
 int CListBox::AddString(LPCSTR text) {
-    auto* list = As<QListWidget>(widget_);
+    auto* list = As<QListView>(widget_);
     if (!list) return LB_ERR;
-    QSignalBlocker quiet(list);
-    int at = list->count();
-    if (list->property("lbsSort").toBool()) {
-        // Case-blind order; an equal entry goes after those already there.
-        const char* key = text ? text : "";
-        auto before = [&](int row) {
-            return strcasecmp(list->item(row)->text().toLocal8Bit().constData(), key) <= 0;
-        };
-        // Entries mostly come in order: try the end first.
-        int low = at > 0 && before(at - 1) ? at : 0, high = at;
-        while (low < high) {
-            int mid = (low + high) / 2;
-            if (before(mid))
-                low = mid + 1;
-            else
-                high = mid;
-        }
-        at = low;
-    }
-    list->insertItem(at, FromLocal(text));
+    QSignalBlocker quiet(list->selectionModel());
+    int at = Entries(list)->Add(text ? text : "");
     LogEntry(list, "added", text);
     return at;
 }
 
 int CListBox::DeleteString(UINT index) {
-    auto* list = As<QListWidget>(widget_);
-    if (!list || static_cast<int>(index) >= list->count()) return LB_ERR;
-    QSignalBlocker quiet(list);
-    const bool wasSelected = list->item(static_cast<int>(index))->isSelected();
-    QListWidgetItem* item = list->takeItem(static_cast<int>(index));
+    auto* list = As<QListView>(widget_);
+    const int row = static_cast<int>(index);
+    if (!list || !Entries(list)->Valid(row)) return LB_ERR;
+    QItemSelectionModel* selection = list->selectionModel();
+    QSignalBlocker quiet(selection);
+    const bool wasSelected = selection->isRowSelected(row, {});
+    Entries(list)->Remove(row);
     // The platform leaves nothing selected after removing the selected entry; Qt would
     // move the selection to a neighbour.
     if (wasSelected) {
-        list->setCurrentItem(nullptr);
-        list->clearSelection();
+        selection->clearSelection();
+        selection->setCurrentIndex({}, QItemSelectionModel::NoUpdate);
     }
-    delete item;
-    return list->count();
+    return Entries(list)->Count();
 }
 
 int CListBox::GetCount() const {
-    auto* list = As<QListWidget>(widget_);
-    return list ? list->count() : LB_ERR;
+    auto* list = As<QListView>(widget_);
+    return list ? Entries(list)->Count() : LB_ERR;
 }
 
 int CListBox::GetCurSel() const {
-    auto* list = As<QListWidget>(widget_);
+    auto* list = As<QListView>(widget_);
     if (!list) return LB_ERR;
-    QList<QListWidgetItem*> selected = list->selectedItems();
-    return selected.isEmpty() ? LB_ERR : list->row(selected.front());
+    QModelIndexList selected = list->selectionModel()->selectedRows();
+    return selected.isEmpty() ? LB_ERR : selected.front().row();
 }
 
 int CListBox::SetCurSel(int index) {
-    auto* list = As<QListWidget>(widget_);
+    auto* list = As<QListView>(widget_);
     if (!list) return LB_ERR;
-    QSignalBlocker quiet(list);
-    if (index < 0 || index >= list->count()) {
-        list->clearSelection();
-        list->setCurrentRow(-1);
+    QItemSelectionModel* selection = list->selectionModel();
+    QSignalBlocker quiet(selection);
+    if (!Entries(list)->Valid(index)) {
+        selection->clearSelection();
+        selection->setCurrentIndex({}, QItemSelectionModel::NoUpdate);
         return LB_ERR;
     }
-    list->setCurrentRow(index);
+    selection->setCurrentIndex(list->model()->index(index, 0), QItemSelectionModel::ClearAndSelect);
     return index;
 }
 
 int CListBox::GetText(int index, CString& text) const {
-    auto* list = As<QListWidget>(widget_);
-    if (!list || index < 0 || index >= list->count()) return LB_ERR;
-    text = ToLocal(list->item(index)->text());
+    auto* list = As<QListView>(widget_);
+    if (!list || !Entries(list)->Valid(index)) return LB_ERR;
+    text = CString(Entries(list)->Text(index));
     return text.GetLength();
 }
 
 int CListBox::SetItemData(int index, DWORD_PTR data) {
-    auto* list = As<QListWidget>(widget_);
-    if (!list || index < 0 || index >= list->count()) return LB_ERR;
-    list->item(index)->setData(Qt::UserRole, QVariant::fromValue<qulonglong>(data));
+    auto* list = As<QListView>(widget_);
+    if (!list || !Entries(list)->Valid(index)) return LB_ERR;
+    Entries(list)->SetData(index, data);
     return 0;
 }
 
 DWORD_PTR CListBox::GetItemData(int index) const {
-    auto* list = As<QListWidget>(widget_);
-    if (!list || index < 0 || index >= list->count()) return static_cast<DWORD_PTR>(LB_ERR);
-    return static_cast<DWORD_PTR>(list->item(index)->data(Qt::UserRole).toULongLong());
+    auto* list = As<QListView>(widget_);
+    if (!list || !Entries(list)->Valid(index)) return static_cast<DWORD_PTR>(LB_ERR);
+    return Entries(list)->Data(index);
 }
 
 void CComboBox::ResetContent() {
     if (auto* combo = As<QComboBox>(widget_)) {
         QSignalBlocker quiet(combo);
-        combo->clear();
+        Entries(combo)->Clear();
+        combo->setCurrentIndex(-1);
         LogEntry(combo, "emptied");
     }
 }
@@ -234,16 +244,16 @@ int CComboBox::AddString(LPCSTR text) {
     if (!combo) return CB_ERR;
     QSignalBlocker quiet(combo);
     const int selected = combo->currentIndex();
-    combo->addItem(FromLocal(text));
+    const int at = Entries(combo)->Add(text ? text : "");
     // Adding never selects, not even the first entry.
-    combo->setCurrentIndex(selected);
+    if (combo->currentIndex() != selected) combo->setCurrentIndex(selected);
     LogEntry(combo, "added", text);
-    return combo->count() - 1;
+    return at;
 }
 
 int CComboBox::GetCount() const {
     auto* combo = As<QComboBox>(widget_);
-    return combo ? combo->count() : CB_ERR;
+    return combo ? Entries(combo)->Count() : CB_ERR;
 }
 
 int CComboBox::GetCurSel() const {
@@ -255,26 +265,26 @@ int CComboBox::SetCurSel(int index) {
     auto* combo = As<QComboBox>(widget_);
     if (!combo) return CB_ERR;
     QSignalBlocker quiet(combo);
-    combo->setCurrentIndex(index);
+    combo->setCurrentIndex(Entries(combo)->Valid(index) ? index : -1);
     return combo->currentIndex();
 }
 
 void CComboBox::GetLBText(int index, CString& text) const {
     auto* combo = As<QComboBox>(widget_);
-    text = combo ? ToLocal(combo->itemText(index)) : CString();
+    text = combo && Entries(combo)->Valid(index) ? CString(Entries(combo)->Text(index)) : CString();
 }
 
 int CComboBox::SetItemData(int index, DWORD_PTR data) {
     auto* combo = As<QComboBox>(widget_);
-    if (!combo || index < 0 || index >= combo->count()) return CB_ERR;
-    combo->setItemData(index, QVariant::fromValue<qulonglong>(data));
+    if (!combo || !Entries(combo)->Valid(index)) return CB_ERR;
+    Entries(combo)->SetData(index, data);
     return 0;
 }
 
 DWORD_PTR CComboBox::GetItemData(int index) const {
     auto* combo = As<QComboBox>(widget_);
-    if (!combo || index < 0 || index >= combo->count()) return static_cast<DWORD_PTR>(CB_ERR);
-    return static_cast<DWORD_PTR>(combo->itemData(index).toULongLong());
+    if (!combo || !Entries(combo)->Valid(index)) return static_cast<DWORD_PTR>(CB_ERR);
+    return Entries(combo)->Data(index);
 }
 
 void DDX_Control(CDataExchange* pDX, int id, CWnd& control) {

@@ -8,12 +8,13 @@
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QPushButton>
 #include <QShortcut>
 #include <algorithm>
 
 #include "framework/CDialog.h"
+#include "framework/ListBoxModel.h"
 #include "framework/Resources.h"
 #include "framework/UiLog.h"
 
@@ -134,9 +135,12 @@ QWidget* DialogWidget::MakeItem(const DialogItem& item) {
     }
     if (kind == "groupbox") return new QGroupBox(StaticText(item.text, 0), this);
     if (kind == "listbox") {
-        auto* list = new QListWidget(this);
-        list->setProperty("lbsSort", bool(item.style & LBS_SORT));
+        auto* list = new QListView(this);
+        list->setModel(new ListBoxModel(item.style & LBS_SORT, list));
         list->setSelectionMode(QAbstractItemView::SingleSelection);
+        list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        // One line each: the view need not measure every entry of a long list.
+        list->setUniformItemSizes(true);
         return list;
     }
     if (kind == "edit") {
@@ -147,7 +151,9 @@ QWidget* DialogWidget::MakeItem(const DialogItem& item) {
     }
     if (kind == "combobox") {
         auto* combo = new QComboBox(this);
-        for (const char* entry : item.entries) combo->addItem(QString::fromLocal8Bit(entry));
+        auto* entries = new ListBoxModel(false, combo);
+        combo->setModel(entries);
+        for (const char* entry : item.entries) entries->Add(entry);
         combo->setCurrentIndex(-1);
         return combo;
     }
@@ -171,12 +177,12 @@ void DialogWidget::Connect(QWidget* widget, const DialogItem& item) {
     if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
         QObject::connect(button, &QAbstractButton::clicked, this,
                          [owner, id] { owner->SendNotify(id, BN_CLICKED); });
-    } else if (auto* list = qobject_cast<QListWidget*>(widget)) {
+    } else if (auto* list = qobject_cast<QListView*>(widget)) {
         if (!(item.style & LBS_NOTIFY)) return;
         // The selection, not the current row: a click moves the current row before it selects.
-        QObject::connect(list, &QListWidget::itemSelectionChanged, this,
+        QObject::connect(list->selectionModel(), &QItemSelectionModel::selectionChanged, this,
                          [owner, id] { owner->SendNotify(id, LBN_SELCHANGE); });
-        QObject::connect(list, &QListWidget::itemDoubleClicked, this,
+        QObject::connect(list, &QListView::doubleClicked, this,
                          [owner, id] { owner->SendNotify(id, LBN_DBLCLK); });
     } else if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
         // Every change, the program's too; the dialog drops those of its own data exchange.

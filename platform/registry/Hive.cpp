@@ -184,6 +184,14 @@ void Hive::EnsureRead() {
     EndRead();
     reading_ = Exec(db_, "BEGIN");
     readStartedMs_ = now;
+    // What other connections committed since the last snapshot makes everything read
+    // before it old.
+    std::int64_t version = 0;
+    if (reading_ && StepForInt(dataVersion_.Reset(), ERROR_CANTREAD, version) == ERROR_SUCCESS &&
+        version != lastDataVersion_) {
+        lastDataVersion_ = version;
+        ++generation_;
+    }
 }
 
 void Hive::EndRead() {
@@ -208,7 +216,6 @@ LONG Hive::Prepare() {
                      "SELECT v.id, v.name, v.type, v.data FROM keys k LEFT JOIN vals v"
                      " ON v.key = k.id AND v.fold = ?2 WHERE k.id = ?1");
     version_ = SqlStatement(db_, "SELECT version FROM keys WHERE id=?1");
-    subkeys_ = SqlStatement(db_, "SELECT name FROM keys WHERE parent=?1 ORDER BY fold");
     values_ = SqlStatement(db_, "SELECT name, type, data FROM vals WHERE key=?1 ORDER BY id");
     insertKey_ = SqlStatement(db_, "INSERT INTO keys(parent, name, fold) VALUES(?1, ?2, ?3)");
     upsertValue_ = SqlStatement(db_,
@@ -221,9 +228,16 @@ LONG Hive::Prepare() {
     deleteKey_ = SqlStatement(db_, "DELETE FROM keys WHERE id=?1");
     parentOf_ = SqlStatement(db_, "SELECT parent FROM keys WHERE id=?1");
     bump_ = SqlStatement(db_, "UPDATE keys SET version=version+1 WHERE id=?1");
-    for (const SqlStatement* s : {&findChild_, &findLiveChild_, &queryLiveValue_, &version_,
-                                  &subkeys_, &values_, &insertKey_, &upsertValue_, &deleteValue_,
-                                  &hasSubkeys_, &deleteValues_, &deleteKey_, &parentOf_, &bump_})
+    dataVersion_ = SqlStatement(db_, "PRAGMA data_version");
+    childIds_ = SqlStatement(db_, "SELECT name, id FROM keys WHERE parent=?1 ORDER BY fold");
+    valueOfChildren_ = SqlStatement(db_,
+                                    "SELECT v.key, v.name, v.type, v.data FROM keys k"
+                                    " JOIN vals v ON v.key = k.id AND v.fold = ?2"
+                                    " WHERE k.parent = ?1");
+    for (const SqlStatement* s :
+         {&findChild_, &findLiveChild_, &queryLiveValue_, &version_, &values_, &insertKey_,
+          &upsertValue_, &deleteValue_, &hasSubkeys_, &deleteValues_, &deleteKey_, &parentOf_,
+          &bump_, &dataVersion_, &childIds_, &valueOfChildren_})
         if (!s->Valid()) return ERROR_BADDB;
     return ERROR_SUCCESS;
 }
@@ -260,15 +274,6 @@ LONG Hive::Version(std::int64_t id, std::int64_t& version) {
     return StepForInt(version_, ERROR_KEY_DELETED, version);
 }
 
-LONG Hive::SubkeyNames(std::int64_t id, std::vector<std::string>& names) {
-    EnsureRead();
-    names.clear();
-    subkeys_.Reset().Bind(1, id);
-    int rc;
-    while ((rc = subkeys_.Step()) == SQLITE_ROW) names.push_back(subkeys_.Bytes(0));
-    return rc == SQLITE_DONE ? ERROR_SUCCESS : ERROR_CANTREAD;
-}
-
 LONG Hive::Values(std::int64_t id, std::vector<ValueRow>& rows) {
     EnsureRead();
     rows.clear();
@@ -286,7 +291,38 @@ LONG Hive::Begin() {
     return writing_ ? ERROR_SUCCESS : ERROR_CANTWRITE;
 }
 
+std::uint64_t Hive::Generation() {
+    EnsureRead();
+    return generation_;
+}
+
+LONG Hive::ChildIds(std::int64_t parent,
+                    std::vector<std::pair<std::string, std::int64_t>>& children) {
+    EnsureRead();
+    children.clear();
+    childIds_.Reset().Bind(1, parent);
+    int rc;
+    while ((rc = childIds_.Step()) == SQLITE_ROW)
+        children.emplace_back(childIds_.Bytes(0), childIds_.Int(1));
+    return rc == SQLITE_DONE ? ERROR_SUCCESS : ERROR_CANTREAD;
+}
+
+LONG Hive::ValueOfChildren(std::int64_t parent, std::string_view name,
+                           std::unordered_map<std::int64_t, ValueRow>& rows) {
+    EnsureRead();
+    rows.clear();
+    valueOfChildren_.Reset().Bind(1, parent).Bind(2, FoldName(name));
+    int rc;
+    while ((rc = valueOfChildren_.Step()) == SQLITE_ROW)
+        rows[valueOfChildren_.Int(0)] = {valueOfChildren_.Bytes(1),
+                                         static_cast<DWORD>(valueOfChildren_.Int(2)),
+                                         valueOfChildren_.Bytes(3)};
+    return rc == SQLITE_DONE ? ERROR_SUCCESS : ERROR_CANTREAD;
+}
+
 LONG Hive::Commit() {
+    // Whatever was read before a write may be old now, committed or not.
+    ++generation_;
     bool committed = Exec(db_, "COMMIT");
     if (!committed) Exec(db_, "ROLLBACK");
     writing_ = false;
@@ -294,6 +330,7 @@ LONG Hive::Commit() {
 }
 
 void Hive::Rollback() {
+    ++generation_;
     Exec(db_, "ROLLBACK");
     writing_ = false;
 }
@@ -307,6 +344,7 @@ LONG Hive::Write(const std::function<LONG()>& change) {
         // Inside a scope: one savepoint, so that a failed change takes back only itself.
         if (!Exec(db_, "SAVEPOINT change")) return ERROR_CANTWRITE;
         LONG code = change();
+        ++generation_;
         if (code != ERROR_SUCCESS) Exec(db_, "ROLLBACK TO change");
         Exec(db_, "RELEASE change");
         return code;

@@ -7,6 +7,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "registry/SqlStatement.h"
@@ -40,7 +42,15 @@ public:
     LONG QueryLiveValue(std::int64_t id, std::string_view name, ValueRow& row);
     // The key's change counter; ERROR_KEY_DELETED once the key is gone.
     LONG Version(std::int64_t id, std::int64_t& version);
-    LONG SubkeyNames(std::int64_t id, std::vector<std::string>& names);
+    // Each subkey's name and id, in enumeration order: one query for a whole level.
+    LONG ChildIds(std::int64_t parent, std::vector<std::pair<std::string, std::int64_t>>& children);
+    // One value of every subkey of parent that has it, by subkey id: one query.
+    LONG ValueOfChildren(std::int64_t parent, std::string_view name,
+                         std::unordered_map<std::int64_t, ValueRow>& rows);
+    // Changes whenever anything read before may be old: a write of this process, or a
+    // commit of another seen by a new snapshot. What was read at one generation holds
+    // for as long as the generation stands.
+    std::uint64_t Generation();
     LONG Values(std::int64_t id, std::vector<ValueRow>& rows);
 
     // Writes between BeginScope and EndScope commit together: no reader and no crash
@@ -76,10 +86,12 @@ private:
     bool reading_ = false;
     bool writing_ = false;
     int scopeDepth_ = 0;
+    std::uint64_t generation_ = 1;
+    std::int64_t lastDataVersion_ = -1;
     std::int64_t readStartedMs_ = 0;
-    SqlStatement findChild_, findLiveChild_, queryLiveValue_, version_, subkeys_, values_,
-        insertKey_, upsertValue_, deleteValue_, hasSubkeys_, deleteValues_, deleteKey_, parentOf_,
-        bump_;
+    SqlStatement findChild_, findLiveChild_, queryLiveValue_, version_, values_, insertKey_,
+        upsertValue_, deleteValue_, hasSubkeys_, deleteValues_, deleteKey_, parentOf_, bump_,
+        dataVersion_, childIds_, valueOfChildren_;
 };
 
 // Upper-cases ASCII letters only, the way the hive compares names.

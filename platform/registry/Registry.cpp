@@ -8,7 +8,8 @@ namespace {
 
 constexpr const char* kDefaultHive = "/var/lib/zepadmin/hklm.db";
 
-std::string HivePath() {
+// Read at every call, without copying: a test or a tool may point it elsewhere.
+const char* HivePath() {
     const char* path = std::getenv("ZEPADMIN_HIVE");
     return path && *path ? path : kDefaultHive;
 }
@@ -38,8 +39,8 @@ Registry& Registry::Instance() {
 }
 
 LONG Registry::EnsureHive() {
-    std::string path = HivePath();
-    if (hive_ && path == path_) return ERROR_SUCCESS;
+    const char* path = HivePath();
+    if (hive_ && path_ == path) return ERROR_SUCCESS;
     // Another hive: handles of the old one, and what they listed, must not reach into it.
     handles_.clear();
     root_ = OpenKey{};
@@ -74,12 +75,13 @@ LONG Registry::Walk(std::int64_t from, const std::vector<std::string>& parts, st
     return ERROR_SUCCESS;
 }
 
-HKEY Registry::AddHandle(std::int64_t id, REGSAM access) {
+HKEY Registry::AddHandle(std::int64_t id, REGSAM access, std::shared_ptr<Level> level) {
     std::uintptr_t handle = nextHandle_;
     nextHandle_ += 4;
     auto key = std::make_unique<OpenKey>();
     key->id = id;
     key->access = access;
+    key->level = std::move(level);
     handles_.emplace(handle, std::move(key));
     return reinterpret_cast<HKEY>(handle);
 }
@@ -92,6 +94,31 @@ LONG Registry::Create(HKEY base, LPCSTR subKey, REGSAM access, PHKEY result, LPD
     return Reach(base, subKey, access, result, true, disposition);
 }
 
+std::shared_ptr<Registry::Level> Registry::Current(const std::shared_ptr<Level>& level) {
+    return level && level->generation == hive_->Generation() ? level : nullptr;
+}
+
+LONG Registry::CurrentSubkeys(OpenKey& key, std::shared_ptr<Level>& level) {
+    level = Current(key.subkeys);
+    if (level) return ERROR_SUCCESS;
+    auto fresh = std::make_shared<Level>();
+    fresh->parent = key.id;
+    fresh->generation = hive_->Generation();
+    std::int64_t version = 0;
+    if (key.id != Hive::kRootId)
+        if (LONG code = hive_->Version(key.id, version); code != ERROR_SUCCESS) return code;
+    std::vector<std::pair<std::string, std::int64_t>> children;
+    if (LONG code = hive_->ChildIds(key.id, children); code != ERROR_SUCCESS) return code;
+    fresh->names.reserve(children.size());
+    for (auto& [name, id] : children) {
+        fresh->idsByFold.emplace(FoldName(name), id);
+        fresh->ids.insert(id);
+        fresh->names.push_back(std::move(name));
+    }
+    key.subkeys = level = std::move(fresh);
+    return ERROR_SUCCESS;
+}
+
 LONG Registry::Reach(HKEY base, LPCSTR subKey, REGSAM access, PHKEY result, bool create,
                      LPDWORD disposition) {
     if (!result) return ERROR_INVALID_PARAMETER;
@@ -100,6 +127,17 @@ LONG Registry::Reach(HKEY base, LPCSTR subKey, REGSAM access, PHKEY result, bool
     std::int64_t id = 0;
     if (LONG code = SplitKeyPath(subKey, parts); code != ERROR_SUCCESS) return code;
     if (LONG code = Resolve(base, from); code != ERROR_SUCCESS) return code;
+    // A subkey of a key that has listed its subkeys: known without a query.
+    if (parts.size() == 1) {
+        if (std::shared_ptr<Level> level = Current(from->subkeys)) {
+            auto found = level->idsByFold.find(FoldName(parts.front()));
+            if (found != level->idsByFold.end()) {
+                if (disposition) *disposition = REG_OPENED_EXISTING_KEY;
+                *result = AddHandle(found->second, access, level);
+                return ERROR_SUCCESS;
+            }
+        }
+    }
     bool created = false;
     LONG code = Walk(from->id, parts, id);
     if (code == ERROR_FILE_NOT_FOUND && create) {
@@ -117,17 +155,35 @@ LONG Registry::Query(HKEY handle, LPCSTR name, LPDWORD type, LPBYTE data, LPDWOR
     if (LONG code = Resolve(handle, key); code != ERROR_SUCCESS) return code;
     if (!(key->access & KEY_QUERY_VALUE)) return ERROR_ACCESS_DENIED;
     if (data && !size) return ERROR_INVALID_PARAMETER;
-    ValueRow row;
-    if (LONG code = hive_->QueryLiveValue(key->id, name ? name : "", row); code != ERROR_SUCCESS)
+    ValueRow queried;
+    const ValueRow* row = &queried;
+    std::shared_ptr<Level> level = Current(key->level);
+    if (level && level->ids.count(key->id)) {
+        // The value of every key of the level at once, the first time one is asked for.
+        std::string fold = FoldName(name ? name : "");
+        auto known = level->values.find(fold);
+        if (known == level->values.end()) {
+            std::unordered_map<std::int64_t, ValueRow> rows;
+            if (LONG code = hive_->ValueOfChildren(level->parent, fold, rows);
+                code != ERROR_SUCCESS)
+                return code;
+            known = level->values.emplace(std::move(fold), std::move(rows)).first;
+        }
+        auto found = known->second.find(key->id);
+        if (found == known->second.end()) return ERROR_FILE_NOT_FOUND;
+        row = &found->second;
+    } else if (LONG code = hive_->QueryLiveValue(key->id, name ? name : "", queried);
+               code != ERROR_SUCCESS) {
         return code;
-    if (type) *type = row.type;
+    }
+    if (type) *type = row->type;
     if (!size) return ERROR_SUCCESS;
-    DWORD needed = static_cast<DWORD>(row.data.size());
+    DWORD needed = static_cast<DWORD>(row->data.size());
     if (data && *size < needed) {
         *size = needed;
         return ERROR_MORE_DATA;
     }
-    if (data) std::memcpy(data, row.data.data(), needed);
+    if (data) std::memcpy(data, row->data.data(), needed);
     *size = needed;
     return ERROR_SUCCESS;
 }
@@ -149,15 +205,10 @@ LONG Registry::EnumKey(HKEY handle, DWORD index, LPSTR name, LPDWORD nameLength)
     if (LONG code = Resolve(handle, key); code != ERROR_SUCCESS) return code;
     if (!(key->access & KEY_ENUMERATE_SUB_KEYS)) return ERROR_ACCESS_DENIED;
     if (!name || !nameLength) return ERROR_INVALID_PARAMETER;
-    std::int64_t version = 0;
-    if (LONG code = hive_->Version(key->id, version); code != ERROR_SUCCESS) return code;
-    if (version != key->subkeysVersion) {
-        if (LONG code = hive_->SubkeyNames(key->id, key->subkeys); code != ERROR_SUCCESS)
-            return code;
-        key->subkeysVersion = version;
-    }
-    if (index >= key->subkeys.size()) return ERROR_NO_MORE_ITEMS;
-    const std::string& found = key->subkeys[index];
+    std::shared_ptr<Level> level;
+    if (LONG code = CurrentSubkeys(*key, level); code != ERROR_SUCCESS) return code;
+    if (index >= level->names.size()) return ERROR_NO_MORE_ITEMS;
+    const std::string& found = level->names[index];
     if (found.size() >= *nameLength) return ERROR_MORE_DATA;
     std::memcpy(name, found.c_str(), found.size() + 1);
     *nameLength = static_cast<DWORD>(found.size());
@@ -170,11 +221,11 @@ LONG Registry::EnumValue(HKEY handle, DWORD index, LPSTR name, LPDWORD nameLengt
     if (LONG code = Resolve(handle, key); code != ERROR_SUCCESS) return code;
     if (!(key->access & KEY_QUERY_VALUE)) return ERROR_ACCESS_DENIED;
     if (!name || !nameLength || (data && !size)) return ERROR_INVALID_PARAMETER;
-    std::int64_t version = 0;
-    if (LONG code = hive_->Version(key->id, version); code != ERROR_SUCCESS) return code;
-    if (version != key->valuesVersion) {
+    if (std::uint64_t generation = hive_->Generation(); generation != key->valuesGeneration) {
+        std::int64_t version = 0;
+        if (LONG code = hive_->Version(key->id, version); code != ERROR_SUCCESS) return code;
         if (LONG code = hive_->Values(key->id, key->values); code != ERROR_SUCCESS) return code;
-        key->valuesVersion = version;
+        key->valuesGeneration = generation;
     }
     if (index >= key->values.size()) return ERROR_NO_MORE_ITEMS;
     const ValueRow& row = key->values[index];

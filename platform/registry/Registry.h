@@ -4,6 +4,8 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "registry/Hive.h"
@@ -32,13 +34,25 @@ public:
     void EndReadSnapshot();
 
 private:
+    // What a handle learned of its subkeys when it enumerated them, shared with the
+    // handles opened through it: their ids, and values of them all as they are asked
+    // for, each one query for the whole level. Good for one hive generation.
+    struct Level {
+        std::int64_t parent = 0;
+        std::uint64_t generation = 0;
+        std::vector<std::string> names;  // in enumeration order
+        std::unordered_map<std::string, std::int64_t> idsByFold;
+        std::unordered_set<std::int64_t> ids;
+        // value name folded -> subkey id -> value
+        std::unordered_map<std::string, std::unordered_map<std::int64_t, ValueRow>> values;
+    };
     struct OpenKey {
         std::int64_t id = Hive::kRootId;
         REGSAM access = KEY_ALL_ACCESS;
-        // Snapshots for enumeration by index, valid while the key's version stands.
-        std::int64_t subkeysVersion = -1;
-        std::vector<std::string> subkeys;
-        std::int64_t valuesVersion = -1;
+        std::shared_ptr<Level> subkeys;  // this key's subkeys, once enumerated
+        std::shared_ptr<Level> level;    // the level this key was opened through
+        // The values, for enumeration by index.
+        std::uint64_t valuesGeneration = 0;
         std::vector<ValueRow> values;
     };
 
@@ -49,12 +63,16 @@ private:
     // Finds the open key behind a handle and checks that it still exists.
     LONG Resolve(HKEY handle, OpenKey*& key);
     LONG Walk(std::int64_t from, const std::vector<std::string>& parts, std::int64_t& id);
-    HKEY AddHandle(std::int64_t id, REGSAM access);
+    HKEY AddHandle(std::int64_t id, REGSAM access, std::shared_ptr<Level> level = nullptr);
+    // The key's subkeys as of now; reads them again when the hive has changed.
+    LONG CurrentSubkeys(OpenKey& key, std::shared_ptr<Level>& level);
+    // A level that still holds, or null.
+    std::shared_ptr<Level> Current(const std::shared_ptr<Level>& level);
 
     std::string path_;
     std::unique_ptr<Hive> hive_;
     OpenKey root_;
-    std::map<std::uintptr_t, std::unique_ptr<OpenKey>> handles_;
+    std::unordered_map<std::uintptr_t, std::unique_ptr<OpenKey>> handles_;
     std::uintptr_t nextHandle_ = 0x1000;
 };
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QListWidget>
+#include <QListView>
 #include <QWidget>
 #include <algorithm>
 #include <memory>
@@ -91,8 +91,8 @@ TEST_F(Startup, MessagesWhileTheMainWindowIsOpenAreOwnedByIt) {
     ASSERT_TRUE(CreateKey((std::string(kUsersPath) + "\\jdoe").c_str()));
     CDialog::SetOpenHook([this](CDialog& dialog) {
         opened.push_back(dialog.TemplateId());
-        auto* list = dialog.Widget()->findChild<QListWidget*>("id_1003");
-        list->setCurrentRow(0);
+        auto* list = dialog.Widget()->findChild<QListView*>("id_1003");
+        list->setCurrentIndex(list->model()->index(0, 0));
         dialog.SendNotify(1005, BN_CLICKED);  // DEL
         dialog.EndDialog(IDCANCEL);
     });

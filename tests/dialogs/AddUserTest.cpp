@@ -436,7 +436,7 @@ TEST_F(AddUser, ANewAccountFromThePickListIsListedInPlaceAndNotSelected) {
                 h.Click(IDC_CREATE_NEW_USER);
                 EXPECT_EQ(h.Entries(IDC_ACCOUNT_LIST),
                           (std::vector<std::string>{"ann", "kim", "zed"}));
-                EXPECT_EQ(h.Item<QListWidget>(IDC_ACCOUNT_LIST)->selectedItems().size(), 0);
+                EXPECT_FALSE(h.Item<QListView>(IDC_ACCOUNT_LIST)->selectionModel()->hasSelection());
                 h.Click(IDCANCEL);
             })
         .On(IDD_ACCOUNT, [&](Hands& h) {

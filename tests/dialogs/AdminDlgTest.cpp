@@ -2,7 +2,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QListWidget>
+#include <QListView>
 #include <QPushButton>
 #include <QTest>
 #include <ostream>
@@ -37,7 +37,7 @@ protected:
         EXPECT_TRUE(dialog->Create());
         return *dialog;
     }
-    QListWidget* List() { return dialog->Widget()->findChild<QListWidget*>("id_1003"); }
+    QListView* List() { return dialog->Widget()->findChild<QListView*>("id_1003"); }
     QPushButton* Button(int id) {
         return dialog->Widget()->findChild<QPushButton*>(QString("id_%1").arg(id));
     }
@@ -51,11 +51,12 @@ protected:
         return entries;
     }
     void Select(const QString& text) {
-        QList<QListWidgetItem*> found = List()->findItems(text, Qt::MatchExactly);
+        QModelIndexList found = List()->model()->match(List()->model()->index(0, 0),
+                                                       Qt::DisplayRole, text, -1, Qt::MatchExactly);
         ASSERT_EQ(found.size(), 1) << text.toStdString();
         // A real click: the list moves its current row before it selects.
         QTest::mouseClick(List()->viewport(), Qt::LeftButton, {},
-                          List()->visualItemRect(found.front()).center());
+                          List()->visualRect(found.front()).center());
     }
     bool ButtonsEnabled() { return Button(IDC_EDIT)->isEnabled() && Button(IDC_DEL)->isEnabled(); }
     bool ButtonsDisabled() {

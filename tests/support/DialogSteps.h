@@ -5,7 +5,7 @@
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QTest>
 #include <deque>
 #include <functional>
@@ -55,25 +55,26 @@ public:
     }
     // Clicks the list entry with this text; doubled, a double click.
     void ClickEntry(int id, const std::string& text, bool twice = false) {
-        QListWidget* list = Item<QListWidget>(id);
-        QList<QListWidgetItem*> found =
-            list->findItems(QString::fromUtf8(text.c_str()), Qt::MatchExactly);
+        QListView* list = Item<QListView>(id);
+        QModelIndexList found =
+            list->model()->match(list->model()->index(0, 0), Qt::DisplayRole,
+                                 QString::fromUtf8(text.c_str()), 1, Qt::MatchExactly);
         if (found.isEmpty()) return;
-        QPoint at = list->visualItemRect(found.front()).center();
+        ClickEntryAt(id, found.front().row(), twice);
+    }
+    // Clicks the entry in this row, for lists with equal texts.
+    void ClickEntryAt(int id, int row, bool twice = false) {
+        QListView* list = Item<QListView>(id);
+        list->scrollTo(list->model()->index(row, 0));
+        QPoint at = list->visualRect(list->model()->index(row, 0)).center();
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
         if (twice) QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
     }
-    // Clicks the nth list entry with this text, for lists with equal texts.
-    void ClickEntryAt(int id, int row) {
-        QListWidget* list = Item<QListWidget>(id);
-        QPoint at = list->visualItemRect(list->item(row)).center();
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
-    }
     std::vector<std::string> Entries(int id) {
         std::vector<std::string> entries;
-        QListWidget* list = Item<QListWidget>(id);
-        for (int i = 0; i < list->count(); ++i)
-            entries.push_back(list->item(i)->text().toStdString());
+        QAbstractItemModel* model = Item<QListView>(id)->model();
+        for (int i = 0; i < model->rowCount(); ++i)
+            entries.push_back(model->index(i, 0).data().toString().toStdString());
         return entries;
     }
     // Enter, wherever the focus is.

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QAbstractListModel>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// The entries of a list or combo box as the program gave them: 8-bit text and a
+// number of the program's, one small record each. A sorted box keeps them in the
+// platform's order, without regard to case; an entry equal to others goes after them.
+class ListBoxModel : public QAbstractListModel {
+public:
+    ListBoxModel(bool sorted, QObject* parent) : QAbstractListModel(parent), sorted_(sorted) {}
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+
+    void Clear();
+    // Returns the row the entry took; while batching, a row that holds until the batch
+    // ends, when every entry takes its place at once.
+    int Add(std::string text);
+    // Entries added while batching are sorted once and shown in one go at the end.
+    void SetBatching(bool batching);
+    void Remove(int row);
+    int Count() const { return static_cast<int>(entries_.size()); }
+    const std::string& Text(int row) const { return entries_[static_cast<size_t>(row)].text; }
+    std::uintptr_t Data(int row) const { return entries_[static_cast<size_t>(row)].data; }
+    void SetData(int row, std::uintptr_t data) { entries_[static_cast<size_t>(row)].data = data; }
+    bool Valid(int row) const { return row >= 0 && row < Count(); }
+
+private:
+    struct Entry {
+        std::string text;
+        std::uintptr_t data = 0;
+    };
+    int SortedRow(const std::string& text) const;
+
+    bool sorted_;
+    bool batching_ = false;
+    // Rows below this are shown; those above were added in the current batch.
+    size_t shown_ = 0;
+    std::vector<Entry> entries_;
+};
