@@ -91,6 +91,13 @@ std::unique_ptr<BenchData> Make(int users) {
     WriteAccounts(made->outsideDir, users, false);
     made->Use();
     WriteRecords(users);
+    // Everything into the file itself, as a hive at rest is: the last connection to
+    // close folds the log in.
+    setenv("ZEPADMIN_HIVE", (dir + "/elsewhere.db").c_str(), 1);
+    HKEY root = nullptr;
+    RegOpenKeyExA(HKEY_LOCAL_MACHINE, "", 0, KEY_READ, &root);
+    RegCloseKey(root);
+    made->Use();
     made->usersKeyId = KeyId(made->hivePath, {"SOFTWARE", "QUILLMAR", "ZEP", "2.0", "USERS"});
     made->variablesKeyId = KeyId(
         made->hivePath, {"SOFTWARE", "QUILLMAR", "ZEP", "2.0", "USERS", "USER1", "ENVIRONMENT"});

@@ -47,6 +47,7 @@ CWinApp::CWinApp(const char*) : help_(std::make_unique<Help>()) {
         QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, qApp, [] {
             if (CWinApp* app = AfxGetApp(); app && !app->OnIdle(app->idleCount_++))
                 app->idleCount_ = 0;
+            UiLogIdle();
         });
     }
 }
@@ -192,6 +193,7 @@ int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
                                       UiLogQuote(box->windowTitle()) +
                                       " text=" + UiLogQuote(box->text());
     QPointer<QWidget> active = QApplication::activeWindow();
+    UiLogWindowOpened();
     int result = ResultOf(box->exec());
     qCInfo(lcUi).noquote() << "box answered " + QString::number(result);
     AfxReactivate(active);

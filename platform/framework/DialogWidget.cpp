@@ -218,6 +218,7 @@ void DialogWidget::showEvent(QShowEvent* event) {
     if (lcUi().isInfoEnabled())
         qCInfo(lcUi).noquote() << QString("dialog opened %1 window=").arg(owner_->TemplateId()) +
                                       UiLogWindow(this) + " title=" + UiLogQuote(windowTitle());
+    UiLogWindowOpened();
     // Queued behind whatever the dialog posted to itself while opening.
     QMetaObject::invokeMethod(
         this, [this] { CDialog::RunOpenHook(*owner_); }, Qt::QueuedConnection);

@@ -1,8 +1,22 @@
 #include "framework/ListBoxModel.h"
 
-#include <strings.h>
-
 #include <algorithm>
+
+namespace {
+
+// The platform's order for list boxes: bytes compared with ASCII letters folded.
+int CompareFolded(const std::string& a, const std::string& b) {
+    const size_t common = std::min(a.size(), b.size());
+    for (size_t i = 0; i < common; ++i) {
+        unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
+        if (x >= 'A' && x <= 'Z') x = static_cast<unsigned char>(x - 'A' + 'a');
+        if (y >= 'A' && y <= 'Z') y = static_cast<unsigned char>(y - 'A' + 'a');
+        if (x != y) return x < y ? -1 : 1;
+    }
+    return a.size() < b.size() ? -1 : a.size() > b.size() ? 1 : 0;
+}
+
+}  // namespace
 
 int ListBoxModel::rowCount(const QModelIndex& parent) const {
     // The view learns of a batch only when it ends.
@@ -33,19 +47,17 @@ void ListBoxModel::SetBatching(bool batching) {
     }
     beginResetModel();
     // The order one by one would have given: equal entries keep the order they came in.
-    if (sorted_)
-        std::stable_sort(entries_.begin(), entries_.end(), [](const Entry& a, const Entry& b) {
-            return strcasecmp(a.text.c_str(), b.text.c_str()) < 0;
-        });
+    // Entries mostly come in order already: then there is nothing to move.
+    auto before = [](const Entry& a, const Entry& b) { return CompareFolded(a.text, b.text) < 0; };
+    if (sorted_ && !std::is_sorted(entries_.begin(), entries_.end(), before))
+        std::stable_sort(entries_.begin(), entries_.end(), before);
     batching_ = false;
     shown_ = entries_.size();
     endResetModel();
 }
 
 int ListBoxModel::SortedRow(const std::string& text) const {
-    auto after = [&](size_t row) {
-        return strcasecmp(entries_[row].text.c_str(), text.c_str()) <= 0;
-    };
+    auto after = [&](size_t row) { return CompareFolded(entries_[row].text, text) <= 0; };
     size_t high = entries_.size();
     // Entries mostly come in order: try the end first.
     size_t low = high > 0 && after(high - 1) ? high : 0;

@@ -18,3 +18,7 @@ Q_DECLARE_LOGGING_CATEGORY(lcUiLists)
 QString UiLogQuote(const QString& text);
 // The window's native id as the log gives it, for tools that act on windows.
 QString UiLogWindow(QWidget* window);
+// A window opened: the next time the program has nothing left to do, the log says
+// "waiting", so that a reader knows everything the window shows is in place.
+void UiLogWindowOpened();
+void UiLogIdle();

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 
@@ -39,6 +40,10 @@ constexpr const char* kSchema =
     "CREATE TABLE vals(id INTEGER PRIMARY KEY, key INTEGER NOT NULL, name BLOB NOT NULL,"
     " fold BLOB NOT NULL, type INTEGER NOT NULL, data BLOB NOT NULL, UNIQUE(key, fold));"
     "COMMIT;";
+
+// Listing a key's subkeys reads this index alone. Added to hives made before it too.
+constexpr const char* kListingIndex =
+    "CREATE INDEX IF NOT EXISTS keys_listing ON keys(parent, fold, name)";
 
 bool Exec(sqlite3* db, const char* sql) {
     return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
@@ -108,12 +113,31 @@ LONG ReadFailure(sqlite3* db) {
     }
 }
 
+std::uint32_t BigEndian(const unsigned char* bytes, int count) {
+    std::uint32_t value = 0;
+    for (int i = 0; i < count; ++i) value = value << 8 | bytes[i];
+    return value;
+}
+
+// The file's own header: an SQLite database, and not shorter than the pages it says it
+// holds, which is what a file cut short shows. Reads 100 bytes, not the whole file.
+bool HeaderIsSound(const std::string& path, off_t size) {
+    unsigned char header[100];
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return true;  // the open that follows reports why
+    bool read = pread(fd, header, sizeof(header), 0) == static_cast<ssize_t>(sizeof(header));
+    close(fd);
+    if (!read || std::memcmp(header, "SQLite format 3", 16) != 0) return false;
+    std::uint32_t pageSize = BigEndian(header + 16, 2);
+    if (pageSize == 1) pageSize = 65536;
+    const std::uint32_t pages = BigEndian(header + 28, 4);
+    // The page count holds only while the file's change counter matches its mark.
+    const bool countValid = BigEndian(header + 24, 4) == BigEndian(header + 92, 4);
+    return !countValid ||
+           static_cast<std::uint64_t>(pages) * pageSize <= static_cast<std::uint64_t>(size);
+}
+
 LONG CheckHive(sqlite3* db) {
-    SqlStatement check(db, "PRAGMA quick_check");
-    if (!check.Valid()) return ReadFailure(db);
-    int rc = check.Step();
-    if (rc != SQLITE_ROW) return ReadFailure(db);
-    if (check.Bytes(0) != "ok") return ERROR_BADDB;
     SqlStatement format(db, "SELECT format FROM hive");
     if (!format.Valid()) return ReadFailure(db);
     return format.Step() == SQLITE_ROW && format.Bytes(0) == kFormat ? ERROR_SUCCESS : ERROR_BADDB;
@@ -139,6 +163,7 @@ LONG Hive::Open(const std::string& path, std::unique_ptr<Hive>& hive) {
     // SQLite would take an empty file for a new database and write into it.
     if (!S_ISREG(st.st_mode) || st.st_size == 0) return ERROR_BADDB;
     if (access(path.c_str(), R_OK) != 0) return ERROR_ACCESS_DENIED;
+    if (!HeaderIsSound(path, st.st_size)) return ERROR_BADDB;
 
     sqlite3* db = nullptr;
     if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
@@ -160,6 +185,7 @@ LONG Hive::Open(const std::string& path, std::unique_ptr<Hive>& hive) {
     if (writable) {
         // The log lets the ZEP service read while we write; a hive made elsewhere may lack it.
         Exec(db, "PRAGMA journal_mode=WAL");
+        Exec(db, kListingIndex);
     }
     // A write follows account changes the tools have made durable: it must be durable too.
     Exec(db, "PRAGMA synchronous=FULL");

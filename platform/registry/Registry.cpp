@@ -43,6 +43,7 @@ LONG Registry::EnsureHive() {
     if (hive_ && path_ == path) return ERROR_SUCCESS;
     // Another hive: handles of the old one, and what they listed, must not reach into it.
     handles_.clear();
+    recentLevels_.clear();
     root_ = OpenKey{};
     hive_.reset();
     path_ = path;
@@ -101,22 +102,35 @@ std::shared_ptr<Registry::Level> Registry::Current(const std::shared_ptr<Level>&
 LONG Registry::CurrentSubkeys(OpenKey& key, std::shared_ptr<Level>& level) {
     level = Current(key.subkeys);
     if (level) return ERROR_SUCCESS;
+    for (const std::shared_ptr<Level>& recent : recentLevels_) {
+        if (recent->parent != key.id || !Current(recent)) continue;
+        key.subkeys = level = recent;
+        return ERROR_SUCCESS;
+    }
     auto fresh = std::make_shared<Level>();
     fresh->parent = key.id;
     fresh->generation = hive_->Generation();
     std::int64_t version = 0;
     if (key.id != Hive::kRootId)
         if (LONG code = hive_->Version(key.id, version); code != ERROR_SUCCESS) return code;
-    std::vector<std::pair<std::string, std::int64_t>> children;
-    if (LONG code = hive_->ChildIds(key.id, children); code != ERROR_SUCCESS) return code;
-    fresh->names.reserve(children.size());
-    for (auto& [name, id] : children) {
-        fresh->idsByFold.emplace(FoldName(name), id);
-        fresh->ids.insert(id);
-        fresh->names.push_back(std::move(name));
-    }
+    if (LONG code = hive_->ChildIds(key.id, fresh->children); code != ERROR_SUCCESS) return code;
+    // A few levels are kept: the users key, and a user's environment.
+    constexpr size_t kRecentLevels = 4;
+    std::erase_if(recentLevels_, [&](const std::shared_ptr<Level>& old) { return !Current(old); });
+    recentLevels_.insert(recentLevels_.begin(), fresh);
+    if (recentLevels_.size() > kRecentLevels) recentLevels_.pop_back();
     key.subkeys = level = std::move(fresh);
     return ERROR_SUCCESS;
+}
+
+void Registry::Level::Index() {
+    if (!ids.empty() || children.empty()) return;
+    idsByFold.reserve(children.size());
+    ids.reserve(children.size());
+    for (const auto& [name, id] : children) {
+        idsByFold.emplace(FoldName(name), id);
+        ids.insert(id);
+    }
 }
 
 LONG Registry::Reach(HKEY base, LPCSTR subKey, REGSAM access, PHKEY result, bool create,
@@ -130,6 +144,7 @@ LONG Registry::Reach(HKEY base, LPCSTR subKey, REGSAM access, PHKEY result, bool
     // A subkey of a key that has listed its subkeys: known without a query.
     if (parts.size() == 1) {
         if (std::shared_ptr<Level> level = Current(from->subkeys)) {
+            level->Index();
             auto found = level->idsByFold.find(FoldName(parts.front()));
             if (found != level->idsByFold.end()) {
                 if (disposition) *disposition = REG_OPENED_EXISTING_KEY;
@@ -207,8 +222,8 @@ LONG Registry::EnumKey(HKEY handle, DWORD index, LPSTR name, LPDWORD nameLength)
     if (!name || !nameLength) return ERROR_INVALID_PARAMETER;
     std::shared_ptr<Level> level;
     if (LONG code = CurrentSubkeys(*key, level); code != ERROR_SUCCESS) return code;
-    if (index >= level->names.size()) return ERROR_NO_MORE_ITEMS;
-    const std::string& found = level->names[index];
+    if (index >= level->children.size()) return ERROR_NO_MORE_ITEMS;
+    const std::string& found = level->children[index].first;
     if (found.size() >= *nameLength) return ERROR_MORE_DATA;
     std::memcpy(name, found.c_str(), found.size() + 1);
     *nameLength = static_cast<DWORD>(found.size());

@@ -40,9 +40,12 @@ private:
     struct Level {
         std::int64_t parent = 0;
         std::uint64_t generation = 0;
-        std::vector<std::string> names;  // in enumeration order
+        std::vector<std::pair<std::string, std::int64_t>> children;  // in enumeration order
+        // Made the first time a subkey is opened through the level: a walk that only
+        // lists does not pay for it.
         std::unordered_map<std::string, std::int64_t> idsByFold;
         std::unordered_set<std::int64_t> ids;
+        void Index();
         // value name folded -> subkey id -> value
         std::unordered_map<std::string, std::unordered_map<std::int64_t, ValueRow>> values;
     };
@@ -71,6 +74,9 @@ private:
 
     std::string path_;
     std::unique_ptr<Hive> hive_;
+    // The levels listed last, by key, so that the next walk over the same key, through
+    // another handle, finds them while the hive has not changed.
+    std::vector<std::shared_ptr<Level>> recentLevels_;
     OpenKey root_;
     std::unordered_map<std::uintptr_t, std::unique_ptr<OpenKey>> handles_;
     std::uintptr_t nextHandle_ = 0x1000;

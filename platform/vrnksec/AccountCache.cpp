@@ -39,6 +39,19 @@ std::vector<std::string_view> SplitFields(std::string_view line, char separator)
     }
 }
 
+// The first count fields of a line into fields; how many the line has, up to count + 1.
+template <size_t N>
+size_t SplitInto(std::string_view line, char separator, std::string_view (&fields)[N]) {
+    size_t found = 0;
+    for (size_t start = 0; found < N;) {
+        size_t end = line.find(separator, start);
+        fields[found++] = line.substr(start, end - start);
+        if (end == std::string_view::npos) return found;
+        start = end + 1;
+    }
+    return N + 1;
+}
+
 bool ParseId(std::string_view text, unsigned& id) {
     unsigned long number = 0;
     if (!ParseNumber(text, number)) return false;
@@ -49,24 +62,26 @@ bool ParseId(std::string_view text, unsigned& id) {
 // A line of passwd; false for anything that is not one (comments, "+" entries of
 // the old compat syntax, short lines, ids out of range).
 bool ParseAccount(std::string_view line, Account& account) {
-    std::vector<std::string_view> f = SplitFields(line, ':');
+    std::string_view f[7];
     unsigned uid = 0, gid = 0;
-    if (f.size() < 7 || f[0].empty() || f[0][0] == '+' || f[0][0] == '-' || f[0][0] == '#' ||
-        !ParseId(f[2], uid) || !ParseId(f[3], gid))
+    if (SplitInto(line, ':', f) < 7 || f[0].empty() || f[0][0] == '+' || f[0][0] == '-' ||
+        f[0][0] == '#' || !ParseId(f[2], uid) || !ParseId(f[3], gid))
         return false;
     account = {std::string(f[0]), uid, gid, std::string(f[4]), std::string(f[5])};
     return true;
 }
 
 bool ParseGroup(std::string_view line, Group& group) {
-    std::vector<std::string_view> f = SplitFields(line, ':');
+    std::string_view f[4];
     unsigned gid = 0;
-    if (f.size() < 4 || f[0].empty() || f[0][0] == '+' || f[0][0] == '-' || f[0][0] == '#' ||
-        !ParseId(f[2], gid))
+    if (SplitInto(line, ':', f) < 4 || f[0].empty() || f[0][0] == '+' || f[0][0] == '-' ||
+        f[0][0] == '#' || !ParseId(f[2], gid))
         return false;
     group = {std::string(f[0]), gid, {}};
-    for (std::string_view member : SplitFields(f[3], ','))
-        if (!member.empty()) group.members.emplace(member);
+    std::vector<std::string_view> members = SplitFields(f[3], ',');
+    group.members.reserve(members.size());
+    for (std::string_view member : members)
+        if (!member.empty()) group.members.emplace_back(member);
     return true;
 }
 
@@ -90,7 +105,8 @@ Account FromPasswd(const passwd& pw) {
 
 Group FromGroup(const group& gr) {
     Group entry{gr.gr_name, gr.gr_gid, {}};
-    for (char** member = gr.gr_mem; member && *member; ++member) entry.members.insert(*member);
+    for (char** member = gr.gr_mem; member && *member; ++member)
+        entry.members.emplace_back(*member);
     return entry;
 }
 
@@ -183,10 +199,14 @@ bool AccountCache::MayHaveChanged() {
     return changed;
 }
 
-bool AccountCache::Refresh(const std::string& root) {
-    askedAccounts_.clear();
-    askedGroups_.clear();
-    if (loaded_ && root == root_ && watch_ >= 0 && root == watchedRoot_) {
+bool AccountCache::Refresh(const char* rootPath) {
+    if (!askedAccounts_.empty()) askedAccounts_.clear();
+    if (!askedGroups_.empty()) askedGroups_.clear();
+    // The environment's own string: the same pointer, the same root, without comparing.
+    const bool sameRoot =
+        rootPath == lastRootPath_ || (root_ == rootPath && watchedRoot_ == rootPath);
+    lastRootPath_ = rootPath;
+    if (loaded_ && sameRoot && watch_ >= 0) {
         long long now = NowMs();
         if (now - lastCheckMs_ < kCheckIntervalMs) return true;
         lastCheckMs_ = now;
@@ -197,6 +217,7 @@ bool AccountCache::Refresh(const std::string& root) {
         else
             return true;
     }
+    const std::string root = rootPath;
     if (root != watchedRoot_ || watch_ < 0) Watch(root);
     FileId passwd, group, defs;
     if (!Identify(InRoot(root, "etc/passwd"), passwd) ||
@@ -214,6 +235,10 @@ bool AccountCache::Refresh(const std::string& root) {
 }
 
 bool AccountCache::Load(const std::string& root) {
+    lastAccount_ = nullptr;
+    lastGroup_ = nullptr;
+    byName_.Clear();
+    groupByName_.Clear();
     accounts_.clear();
     groups_.clear();
     machineRoot_ = IsMachineRoot(root);
@@ -226,24 +251,50 @@ bool AccountCache::Load(const std::string& root) {
     LoginDefs defs = LoginDefs::Read(root);
     uidMin_ = defs.uidMin;
     gidMin_ = defs.gidMin;
-    std::sort(accounts_.begin(), accounts_.end(),
-              [](const Account& a, const Account& b) { return a.name < b.name; });
-    byName_.clear();
-    groupByName_.clear();
     regular_.clear();
-    for (size_t i = 0; i < accounts_.size(); ++i) {
-        byName_.emplace(accounts_[i].name, i);
-        if (accounts_[i].uid >= defs.uidMin && accounts_[i].uid <= defs.uidMax)
-            regular_.push_back(&accounts_[i]);
-    }
-    for (size_t i = 0; i < groups_.size(); ++i) groupByName_.emplace(groups_[i].name, i);
+    regularSorted_ = false;
+    for (const Account& account : accounts_)
+        if (account.uid >= defs.uidMin && account.uid <= defs.uidMax) regular_.push_back(&account);
+    byName_.Build(accounts_);
+    groupByName_.Build(groups_);
+    IndexMemberships();
     return true;
 }
 
+void AccountCache::IndexMemberships() {
+    memberships_.clear();
+    for (const Group& group : groups_)
+        for (const std::string& member : group.members)
+            if (const Account* account = byName_.Find(member))
+                memberships_.push_back(static_cast<std::uint64_t>(group.gid) << 32 |
+                                       static_cast<std::uint64_t>(account - accounts_.data()));
+    std::sort(memberships_.begin(), memberships_.end());
+}
+
+bool AccountCache::IsListedMember(const Account& account, const Group& group) const {
+    if (account.gid == group.gid) return true;
+    // Only accounts of the listing have a place in it.
+    if (accounts_.empty() || &account < accounts_.data() ||
+        &account >= accounts_.data() + accounts_.size())
+        return group.HasMember(account.name);
+    const std::uint64_t key = static_cast<std::uint64_t>(group.gid) << 32 |
+                              static_cast<std::uint64_t>(&account - accounts_.data());
+    return std::binary_search(memberships_.begin(), memberships_.end(), key);
+}
+
+bool Group::HasMember(std::string_view name) const {
+    return std::find(members.begin(), members.end(), name) != members.end();
+}
+
 Lookup AccountCache::FindAccount(const std::string& name, const Account*& account) {
+    // The questions about one account come together: the last answer serves again.
+    if (lastAccount_ && lastAccount_->name == name) {
+        account = lastAccount_;
+        return Lookup::Found;
+    }
     account = nullptr;
-    if (auto listed = byName_.find(name); listed != byName_.end()) {
-        account = &accounts_[listed->second];
+    if (const Account* listed = byName_.Find(name)) {
+        account = lastAccount_ = listed;
         return Lookup::Found;
     }
     if (!machineRoot_) return Lookup::Missing;
@@ -258,9 +309,13 @@ Lookup AccountCache::FindAccount(const std::string& name, const Account*& accoun
 }
 
 Lookup AccountCache::FindGroup(const std::string& name, const Group*& group) {
+    if (lastGroup_ && lastGroup_->name == name) {
+        group = lastGroup_;
+        return Lookup::Found;
+    }
     group = nullptr;
-    if (auto listed = groupByName_.find(name); listed != groupByName_.end()) {
-        group = &groups_[listed->second];
+    if (const Group* listed = groupByName_.Find(name)) {
+        group = lastGroup_ = listed;
         return Lookup::Found;
     }
     if (!machineRoot_) return Lookup::Missing;
@@ -272,6 +327,16 @@ Lookup AccountCache::FindGroup(const std::string& name, const Group*& group) {
         gr);
     if (found == Lookup::Found) group = &(askedGroups_[name] = FromGroup(gr));
     return found;
+}
+
+const std::vector<const Account*>& AccountCache::RegularAccounts() const {
+    // The walk goes in name order; the accounts themselves stay where they were read.
+    if (!regularSorted_) {
+        std::sort(regular_.begin(), regular_.end(),
+                  [](const Account* a, const Account* b) { return a->name < b->name; });
+        regularSorted_ = true;
+    }
+    return regular_;
 }
 
 const Account* AccountCache::FindAccountIgnoringCase(const std::string& name) const {

@@ -2,11 +2,14 @@
 
 #include <sys/types.h>
 
+#include <cstdint>
 #include <map>
 #include <string>
+#include <string_view>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
+
+#include "vrnksec/NameIndex.h"
 
 namespace vrnksec {
 
@@ -21,7 +24,8 @@ struct Account {
 struct Group {
     std::string name;
     gid_t gid = 0;
-    std::unordered_set<std::string> members;
+    std::vector<std::string> members;
+    bool HasMember(std::string_view name) const;
 };
 
 // What a lookup by name found.
@@ -35,7 +39,7 @@ class AccountCache {
 public:
     // Refreshes when needed; false when the account system cannot be read. A change
     // made outside this library shows within a few milliseconds.
-    bool Refresh(const std::string& root);
+    bool Refresh(const char* root);
     // Reads everything again at the next query; for changes this library made.
     void Invalidate() { loaded_ = false; }
 
@@ -46,14 +50,12 @@ public:
     const Account* FindAccountIgnoringCase(const std::string& name) const;
     Lookup IsMember(const Account& account, const Group& group);
     // Membership as the listed groups show it, without asking anyone: for walks.
-    static bool IsListedMember(const Account& account, const Group& group) {
-        return account.gid == group.gid || group.members.count(account.name) > 0;
-    }
+    bool IsListedMember(const Account& account, const Group& group) const;
     // Below UID_MIN or GID_MIN of the root: the system's own, root included.
     bool IsSystem(const Account& account) const { return account.uid < uidMin_; }
     bool IsSystem(const Group& group) const { return group.gid < gidMin_; }
     // Accounts with UID_MIN <= uid <= UID_MAX of the root, in name order.
-    const std::vector<const Account*>& RegularAccounts() const { return regular_; }
+    const std::vector<const Account*>& RegularAccounts() const;
 
     static AccountCache& Instance();
     AccountCache() = default;
@@ -85,16 +87,25 @@ private:
     int watch_ = -1;
     long long lastCheckMs_ = 0;
     std::string watchedRoot_;
+    const char* lastRootPath_ = nullptr;
     std::vector<Account> accounts_;
-    std::unordered_map<std::string, size_t> byName_;
+    NameIndex<Account> byName_;
     std::vector<Group> groups_;
-    std::unordered_map<std::string, size_t> groupByName_;
-    std::vector<const Account*> regular_;
+    NameIndex<Group> groupByName_;
+    // Put in name order the first time a walk needs them.
+    mutable std::vector<const Account*> regular_;
+    mutable bool regularSorted_ = false;
     // Found by name through NSS, not listed by it; kept only until the next refresh.
     std::map<std::string, Account> askedAccounts_;
     std::map<std::string, Group> askedGroups_;
     unsigned long uidMin_ = 1000;
     unsigned long gidMin_ = 1000;
+    // Every listed membership as (gid << 32 | account's place in accounts_), sorted.
+    std::vector<std::uint64_t> memberships_;
+    void IndexMemberships();
+    // The last listed entries found, good until the next load.
+    const Account* lastAccount_ = nullptr;
+    const Group* lastGroup_ = nullptr;
 };
 
 }  // namespace vrnksec

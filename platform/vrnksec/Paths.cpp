@@ -4,7 +4,7 @@
 
 namespace vrnksec {
 
-std::string AccountRoot() {
+const char* AccountRoot() {
     const char* root = std::getenv("VRNKSEC_ROOT");
     return root && *root ? root : "/";
 }

@@ -37,7 +37,7 @@ std::int32_t Guard(std::int32_t onFailure, Body body) noexcept {
     }
 }
 
-AccountCache* Accounts(const std::string& root) {
+AccountCache* Accounts(const char* root) {
     AccountCache& cache = AccountCache::Instance();
     return cache.Refresh(root) ? &cache : nullptr;
 }
@@ -201,7 +201,7 @@ std::int32_t AddNtUser(const char* user, const char* password, const char* descr
         if (!IsValidAccountName(user) || !IsValidGecosField(description) ||
             !IsValidHomeDir(homeDir))
             return 0;
-        AccountCache* accounts = Accounts(root);
+        AccountCache* accounts = Accounts(root.c_str());
         const Account* existing = nullptr;
         if (!accounts || accounts->FindAccount(user, existing) != Lookup::Missing) return 0;
         // Records match names without regard to case: such a twin could never be a ZEP user.
@@ -246,7 +246,7 @@ std::int32_t RemoveUserFromGroup(const char* user, const char* group) {
         if (!FindChangeableMembership(user, group, m)) return 0;
         // A primary group cannot be left this way.
         if (m.account->gid == m.group->gid) return 0;
-        if (!m.group->members.count(user)) return 1;
+        if (!m.group->HasMember(user)) return 1;
         std::vector<std::string> modify = Command("usermod", AccountRoot());
         modify.insert(modify.end(), {"--remove", std::string("--groups=") + group, "--", user});
         return RunTool(modify) == 0 ? 1 : 0;
@@ -318,7 +318,7 @@ std::int32_t EnumUsersNotInGroup(const char* group, std::uint32_t* resume, char*
         const auto& regular = accounts->RegularAccounts();
         for (std::uint32_t i = *resume; i < regular.size(); ++i) {
             const Account& account = *regular[i];
-            if (found && AccountCache::IsListedMember(account, *found)) continue;
+            if (found && accounts->IsListedMember(account, *found)) continue;
             if (!CopyOut(account.name, name, nameSize)) {
                 g_enumError = kErrorMoreData;
                 return 0;
