@@ -76,6 +76,8 @@ BOOL CAdminDlg::OnInitDialog() {
 }
 
 void CAdminDlg::FillUserList() {
+    // Many users take a moment: the person sees that something is under way.
+    AfxGetApp()->BeginWaitCursor();
     m_listUsers.ResetContent();
     m_mapDisplay.RemoveAll();
     m_entryNames.clear();
@@ -83,6 +85,7 @@ void CAdminDlg::FillUserList() {
     m_listUsers.SetRedraw(FALSE);
     AddUsers();
     m_listUsers.SetRedraw(TRUE);
+    AfxGetApp()->EndWaitCursor();
 }
 
 void CAdminDlg::AddUsers() {
@@ -162,7 +165,10 @@ void CAdminDlg::OnDelete() {
     text.Format(IDS_CONFIRM_DELETE, user.GetString());
     if (AfxMessageBox(text, MB_OKCANCEL | MB_ICONQUESTION) != IDOK) return;
     CString templateUsers;
-    if (FindTemplateUsers(user, templateUsers) > 0) {
+    AfxGetApp()->BeginWaitCursor();
+    const int templateCount = FindTemplateUsers(user, templateUsers);
+    AfxGetApp()->EndWaitCursor();
+    if (templateCount > 0) {
         text.Format(
             "This user cannot be deleted as it is used as a template for the following "
             "users:\n%s",
@@ -216,7 +222,9 @@ void CAdminDlg::OnOptions() {
 }
 
 LRESULT CAdminDlg::OnCheckUsers(WPARAM, LPARAM) {
+    AfxGetApp()->BeginWaitCursor();
     CheckUserConsistency();
+    AfxGetApp()->EndWaitCursor();
     FillUserList();
     return 1;
 }

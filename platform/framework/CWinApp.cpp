@@ -194,7 +194,11 @@ int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
                                       " text=" + UiLogQuote(box->text());
     QPointer<QWidget> active = QApplication::activeWindow();
     UiLogWindowOpened();
+    // A question in the middle of long work shows the arrow, as a box does on the platform.
+    const bool waiting = QApplication::overrideCursor() != nullptr;
+    if (waiting) QApplication::setOverrideCursor(Qt::ArrowCursor);
     int result = ResultOf(box->exec());
+    if (waiting) QApplication::restoreOverrideCursor();
     qCInfo(lcUi).noquote() << "box answered " + QString::number(result);
     AfxReactivate(active);
     return result;

@@ -333,3 +333,19 @@ TEST_F(MainWindow, TheAboutBoxIsOwnedByTheMainWindow) {
     app->m_pMainWnd = nullptr;
     EXPECT_EQ(owner, dialog->Widget());
 }
+
+TEST_F(MainWindow, FillingTheListAndTheCheckShowTheWaitCursorAndEndWithout) {
+    Member("jdoe", "John Doe");
+    std::vector<std::string> seen;
+    fake.observer = [&](const std::string& call) {
+        seen.push_back(call.substr(0, call.find('(')) + "@" +
+                       std::to_string(app->WaitCursorDepth()));
+    };
+    Open();
+    QApplication::processEvents();  // the posted check, and the second fill
+    fake.observer = nullptr;
+    const std::vector<std::string> expected = {"GetUserFullName@1", "UserExists@1",
+                                               "IsUserInGroup@1", "GetUserFullName@1"};
+    EXPECT_EQ(seen, expected);
+    EXPECT_EQ(app->WaitCursorDepth(), 0);
+}

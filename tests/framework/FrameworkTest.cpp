@@ -8,6 +8,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -256,4 +257,22 @@ TEST_F(Framework, MessagesByIdComeFromTheStringTable) {
     CString text;
     EXPECT_FALSE(text.LoadString(2));
     EXPECT_TRUE(text.IsEmpty());
+}
+
+TEST_F(Framework, AQuestionDuringLongWorkShowsTheArrow) {
+    // A real box this time, closed from within its own loop.
+    MessageBoxHook scripted = AfxSetMessageBoxHook(nullptr);
+    Qt::CursorShape during = Qt::WaitCursor;
+    app.BeginWaitCursor();
+    QTimer::singleShot(0, [&] {
+        during = QApplication::overrideCursor()->shape();
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
+            box->done(QMessageBox::No);
+    });
+    const int answer = MessageBoxA(nullptr, "Question?", "Caption", MB_YESNO);
+    EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor) << "the wait goes on";
+    app.EndWaitCursor();
+    AfxSetMessageBoxHook(std::move(scripted));
+    EXPECT_EQ(answer, IDNO);
+    EXPECT_EQ(during, Qt::ArrowCursor);
 }
