@@ -134,3 +134,13 @@ const BenchData& BenchData::Get(int users) {
     set->Use();
     return *set;
 }
+
+void ForgetWhatWasRead() {
+    static DWORD tick = 0;
+    HKEY key = nullptr;
+    RegCreateKeyExA(HKEY_LOCAL_MACHINE, "Software\\Quillmar\\ZEP\\2.0\\Bench", 0, nullptr, 0,
+                    KEY_WRITE, nullptr, &key, nullptr);
+    ++tick;
+    RegSetValueExA(key, "Tick", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&tick), sizeof(tick));
+    RegCloseKey(key);
+}

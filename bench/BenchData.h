@@ -22,3 +22,6 @@ struct BenchData {
 };
 
 std::string UserName(int i);
+// Changes the hive a little, so that nothing read before serves again: each run of a
+// path then reads as the program's first run does.
+void ForgetWhatWasRead();

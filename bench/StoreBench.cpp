@@ -17,6 +17,13 @@ namespace {
 // The sizes every path runs at: cost per user must not grow with them.
 #define ZEP_SIZES ->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)
 
+// Outside the timing: what the hive held is read afresh by the path measured.
+void Forget(benchmark::State& state) {
+    state.PauseTiming();
+    ForgetWhatWasRead();
+    state.ResumeTiming();
+}
+
 const BenchData& Data(benchmark::State& state) {
     return BenchData::Get(static_cast<int>(state.range(0)));
 }
@@ -40,6 +47,7 @@ void StoreFindTemplateUsers(benchmark::State& state) {
     App(false);
     int found = 0;
     for (auto _ : state) {
+        Forget(state);
         CString list;
         found = FindTemplateUsers("user0", list);
         benchmark::DoNotOptimize(list);
@@ -58,7 +66,10 @@ void StoreCheckUserConsistency(benchmark::State& state) {
     Data(state);
     App(false);
     MessageBoxScript boxes;
-    for (auto _ : state) CheckUserConsistency();
+    for (auto _ : state) {
+        Forget(state);
+        CheckUserConsistency();
+    }
     if (!boxes.Calls().empty()) state.SkipWithError("the check asked a question");
 }
 
@@ -75,7 +86,10 @@ void MainWindowFillUserList(benchmark::State& state) {
     App(state.range(1) != 0);
     CAdminDlg dialog(nullptr);
     dialog.Create();
-    for (auto _ : state) dialog.FillUserList();
+    for (auto _ : state) {
+        Forget(state);
+        dialog.FillUserList();
+    }
     if (dialog.m_listUsers.GetCount() != data.users) state.SkipWithError("users missing");
     state.SetLabel(state.range(1) ? "registry-password mode" : "account mode");
 }
@@ -110,7 +124,10 @@ void DetailsFillTemplateCombo(benchmark::State& state) {
     MessageBoxScript boxes;
     DetailsForBench dialog;
     dialog.Create();
-    for (auto _ : state) dialog.FillTemplateCombo();
+    for (auto _ : state) {
+        Forget(state);
+        dialog.FillTemplateCombo();
+    }
     state.SetLabel(state.range(1) ? "registry-password mode" : "account mode");
 }
 
@@ -130,7 +147,10 @@ void DetailsFillEnvList(benchmark::State& state) {
     MessageBoxScript boxes;
     DetailsForBench dialog;
     dialog.Create();
-    for (auto _ : state) dialog.FillEnvList();
+    for (auto _ : state) {
+        Forget(state);
+        dialog.FillEnvList();
+    }
     state.SetLabel(std::to_string(data.Variables()) + " variables");
 }
 
