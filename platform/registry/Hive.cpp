@@ -256,10 +256,11 @@ LONG Hive::Prepare() {
     bump_ = SqlStatement(db_, "UPDATE keys SET version=version+1 WHERE id=?1");
     dataVersion_ = SqlStatement(db_, "PRAGMA data_version");
     childIds_ = SqlStatement(db_, "SELECT name, id FROM keys WHERE parent=?1 ORDER BY fold");
+    // The same order as the listing of the subkeys, so that rows and subkeys line up.
     valueOfChildren_ = SqlStatement(db_,
-                                    "SELECT v.key, v.name, v.type, v.data FROM keys k"
-                                    " JOIN vals v ON v.key = k.id AND v.fold = ?2"
-                                    " WHERE k.parent = ?1");
+                                    "SELECT v.id, v.name, v.type, v.data FROM keys k"
+                                    " LEFT JOIN vals v ON v.key = k.id AND v.fold = ?2"
+                                    " WHERE k.parent = ?1 ORDER BY k.fold");
     for (const SqlStatement* s :
          {&findChild_, &findLiveChild_, &queryLiveValue_, &version_, &values_, &insertKey_,
           &upsertValue_, &deleteValue_, &hasSubkeys_, &deleteValues_, &deleteKey_, &parentOf_,
@@ -333,16 +334,21 @@ LONG Hive::ChildIds(std::int64_t parent,
     return rc == SQLITE_DONE ? ERROR_SUCCESS : ERROR_CANTREAD;
 }
 
-LONG Hive::ValueOfChildren(std::int64_t parent, std::string_view name,
-                           std::unordered_map<std::int64_t, ValueRow>& rows) {
+LONG Hive::ValueOfChildren(std::int64_t parent, std::string_view name, std::vector<ValueRow>& rows,
+                           std::vector<bool>& present) {
     EnsureRead();
     rows.clear();
+    present.clear();
     valueOfChildren_.Reset().Bind(1, parent).Bind(2, FoldName(name));
     int rc;
-    while ((rc = valueOfChildren_.Step()) == SQLITE_ROW)
-        rows[valueOfChildren_.Int(0)] = {valueOfChildren_.Bytes(1),
-                                         static_cast<DWORD>(valueOfChildren_.Int(2)),
-                                         valueOfChildren_.Bytes(3)};
+    while ((rc = valueOfChildren_.Step()) == SQLITE_ROW) {
+        const bool has = !valueOfChildren_.IsNull(0);
+        present.push_back(has);
+        rows.push_back(has ? ValueRow{valueOfChildren_.Bytes(1),
+                                      static_cast<DWORD>(valueOfChildren_.Int(2)),
+                                      valueOfChildren_.Bytes(3)}
+                           : ValueRow{});
+    }
     return rc == SQLITE_DONE ? ERROR_SUCCESS : ERROR_CANTREAD;
 }
 

@@ -44,9 +44,10 @@ public:
     LONG Version(std::int64_t id, std::int64_t& version);
     // Each subkey's name and id, in enumeration order: one query for a whole level.
     LONG ChildIds(std::int64_t parent, std::vector<std::pair<std::string, std::int64_t>>& children);
-    // One value of every subkey of parent that has it, by subkey id: one query.
-    LONG ValueOfChildren(std::int64_t parent, std::string_view name,
-                         std::unordered_map<std::int64_t, ValueRow>& rows);
+    // One value of every subkey of parent, in enumeration order, a row for each subkey
+    // (present false where it has none): one query.
+    LONG ValueOfChildren(std::int64_t parent, std::string_view name, std::vector<ValueRow>& rows,
+                         std::vector<bool>& present);
     // Changes whenever anything read before may be old: a write of this process, or a
     // commit of another seen by a new snapshot. What was read at one generation holds
     // for as long as the generation stands.

@@ -42,7 +42,9 @@ LONG Registry::EnsureHive() {
     const char* path = HivePath();
     if (hive_ && path_ == path) return ERROR_SUCCESS;
     // Another hive: handles of the old one, and what they listed, must not reach into it.
-    handles_.clear();
+    slots_.clear();
+    freeSlots_.clear();
+    openCount_ = 0;
     recentLevels_.clear();
     root_ = OpenKey{};
     hive_.reset();
@@ -56,9 +58,9 @@ LONG Registry::Resolve(HKEY handle, OpenKey*& key) {
         key = &root_;
         return ERROR_SUCCESS;
     }
-    auto found = handles_.find(reinterpret_cast<std::uintptr_t>(handle));
-    if (found == handles_.end()) return ERROR_INVALID_HANDLE;
-    key = found->second.get();
+    Slot* slot = SlotOf(handle);
+    if (!slot) return ERROR_INVALID_HANDLE;
+    key = &slot->key;
     // Whether the key still exists is checked by each operation's own query.
     return ERROR_SUCCESS;
 }
@@ -76,15 +78,39 @@ LONG Registry::Walk(std::int64_t from, const std::vector<std::string>& parts, st
     return ERROR_SUCCESS;
 }
 
-HKEY Registry::AddHandle(std::int64_t id, REGSAM access, std::shared_ptr<Level> level) {
-    std::uintptr_t handle = nextHandle_;
-    nextHandle_ += 4;
-    auto key = std::make_unique<OpenKey>();
-    key->id = id;
-    key->access = access;
-    key->level = std::move(level);
-    handles_.emplace(handle, std::move(key));
-    return reinterpret_cast<HKEY>(handle);
+Registry::Slot* Registry::SlotOf(HKEY handle) {
+    const auto value = reinterpret_cast<std::uintptr_t>(handle);
+    if (value < kHandleBase || (value - kHandleBase) % 4 != 0) return nullptr;
+    const std::uintptr_t code = (value - kHandleBase) >> 2;
+    const size_t index = code & ((std::uintptr_t{1} << kSlotBits) - 1);
+    if (index >= slots_.size()) return nullptr;
+    Slot& slot = slots_[index];
+    // A handle closed since, whose place serves another key now, is no handle.
+    return slot.open && slot.serial == (code >> kSlotBits) ? &slot : nullptr;
+}
+
+HKEY Registry::AddHandle(std::int64_t id, REGSAM access, std::shared_ptr<Level> level,
+                         int levelRow) {
+    // A free place, reused without allocating: a walk opens and closes a key per user.
+    if (freeSlots_.empty()) {
+        freeSlots_.push_back(slots_.size());
+        slots_.emplace_back();
+    }
+    const size_t index = freeSlots_.back();
+    freeSlots_.pop_back();
+    Slot& slot = slots_[index];
+    slot.open = true;
+    ++slot.serial;
+    slot.key.id = id;
+    slot.key.access = access;
+    slot.key.subkeys.reset();
+    slot.key.level = std::move(level);
+    slot.key.levelRow = levelRow;
+    slot.key.valuesGeneration = 0;
+    slot.key.values.clear();
+    ++openCount_;
+    return reinterpret_cast<HKEY>(
+        kHandleBase + ((static_cast<std::uintptr_t>(slot.serial) << kSlotBits | index) << 2));
 }
 
 LONG Registry::Open(HKEY base, LPCSTR subKey, REGSAM access, PHKEY result) {
@@ -123,14 +149,48 @@ LONG Registry::CurrentSubkeys(OpenKey& key, std::shared_ptr<Level>& level) {
     return ERROR_SUCCESS;
 }
 
-void Registry::Level::Index() {
-    if (!ids.empty() || children.empty()) return;
-    idsByFold.reserve(children.size());
-    ids.reserve(children.size());
-    for (const auto& [name, id] : children) {
-        idsByFold.emplace(FoldName(name), id);
-        ids.insert(id);
+namespace {
+
+std::size_t FoldedHash(std::string_view name) {
+    std::size_t hash = 14695981039346656037ull;
+    for (char c : name) {
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+        hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ull;
     }
+    return hash;
+}
+
+bool SameFolded(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        char x = a[i], y = b[i];
+        if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 'a' + 'A');
+        if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 'a' + 'A');
+        if (x != y) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+int Registry::Level::Find(std::string_view name) {
+    if (rowsByName.empty()) {
+        size_t size = 16;
+        while (size < children.size() * 2) size *= 2;
+        rowsByName.assign(size, 0);
+        const size_t mask = size - 1;
+        for (size_t row = 0; row < children.size(); ++row) {
+            size_t at = FoldedHash(children[row].first) & mask;
+            while (rowsByName[at] != 0) at = (at + 1) & mask;
+            rowsByName[at] = static_cast<std::uint32_t>(row + 1);
+        }
+    }
+    const size_t mask = rowsByName.size() - 1;
+    for (size_t at = FoldedHash(name) & mask; rowsByName[at] != 0; at = (at + 1) & mask) {
+        const int row = static_cast<int>(rowsByName[at] - 1);
+        if (SameFolded(children[static_cast<size_t>(row)].first, name)) return row;
+    }
+    return -1;
 }
 
 LONG Registry::Reach(HKEY base, LPCSTR subKey, REGSAM access, PHKEY result, bool create,
@@ -144,11 +204,10 @@ LONG Registry::Reach(HKEY base, LPCSTR subKey, REGSAM access, PHKEY result, bool
     // A subkey of a key that has listed its subkeys: known without a query.
     if (parts.size() == 1) {
         if (std::shared_ptr<Level> level = Current(from->subkeys)) {
-            level->Index();
-            auto found = level->idsByFold.find(FoldName(parts.front()));
-            if (found != level->idsByFold.end()) {
+            if (int row = level->Find(parts.front()); row >= 0) {
                 if (disposition) *disposition = REG_OPENED_EXISTING_KEY;
-                *result = AddHandle(found->second, access, level);
+                *result =
+                    AddHandle(level->children[static_cast<size_t>(row)].second, access, level, row);
                 return ERROR_SUCCESS;
             }
         }
@@ -173,20 +232,23 @@ LONG Registry::Query(HKEY handle, LPCSTR name, LPDWORD type, LPBYTE data, LPDWOR
     ValueRow queried;
     const ValueRow* row = &queried;
     std::shared_ptr<Level> level = Current(key->level);
-    if (level && level->ids.count(key->id)) {
+    if (level && key->levelRow >= 0) {
         // The value of every key of the level at once, the first time one is asked for.
         std::string fold = FoldName(name ? name : "");
         auto known = level->values.find(fold);
         if (known == level->values.end()) {
-            std::unordered_map<std::int64_t, ValueRow> rows;
-            if (LONG code = hive_->ValueOfChildren(level->parent, fold, rows);
+            Level::Column column;
+            if (LONG code =
+                    hive_->ValueOfChildren(level->parent, fold, column.rows, column.present);
                 code != ERROR_SUCCESS)
                 return code;
-            known = level->values.emplace(std::move(fold), std::move(rows)).first;
+            known = level->values.emplace(std::move(fold), std::move(column)).first;
         }
-        auto found = known->second.find(key->id);
-        if (found == known->second.end()) return ERROR_FILE_NOT_FOUND;
-        row = &found->second;
+        const Level::Column& column = known->second;
+        const size_t at = static_cast<size_t>(key->levelRow);
+        if (column.rows.size() != level->children.size()) return ERROR_CANTREAD;
+        if (!column.present[at]) return ERROR_FILE_NOT_FOUND;
+        row = &column.rows[at];
     } else if (LONG code = hive_->QueryLiveValue(key->id, name ? name : "", queried);
                code != ERROR_SUCCESS) {
         return code;
@@ -278,9 +340,14 @@ LONG Registry::DeleteValue(HKEY handle, LPCSTR name) {
 
 LONG Registry::Close(HKEY handle) {
     if (handle == HKEY_LOCAL_MACHINE) return ERROR_SUCCESS;
-    if (!handles_.erase(reinterpret_cast<std::uintptr_t>(handle))) return ERROR_INVALID_HANDLE;
+    Slot* slot = SlotOf(handle);
+    if (!slot) return ERROR_INVALID_HANDLE;
+    slot->open = false;
+    slot->key.subkeys.reset();
+    slot->key.level.reset();
+    freeSlots_.push_back(static_cast<size_t>(slot - slots_.data()));
     // With no key open, no operation is under way: nothing to share a snapshot with.
-    if (handles_.empty()) EndReadSnapshot();
+    if (--openCount_ == 0) EndReadSnapshot();
     return ERROR_SUCCESS;
 }
 

@@ -41,19 +41,24 @@ private:
         std::int64_t parent = 0;
         std::uint64_t generation = 0;
         std::vector<std::pair<std::string, std::int64_t>> children;  // in enumeration order
-        // Made the first time a subkey is opened through the level: a walk that only
+        // The row of a subkey by its name, without regard to case: a flat table made the
+        // first time a subkey is opened through the level, so that a walk that only
         // lists does not pay for it.
-        std::unordered_map<std::string, std::int64_t> idsByFold;
-        std::unordered_set<std::int64_t> ids;
-        void Index();
-        // value name folded -> subkey id -> value
-        std::unordered_map<std::string, std::unordered_map<std::int64_t, ValueRow>> values;
+        std::vector<std::uint32_t> rowsByName;
+        int Find(std::string_view name);
+        // value name folded -> the value of every subkey, row for row
+        struct Column {
+            std::vector<ValueRow> rows;
+            std::vector<bool> present;
+        };
+        std::unordered_map<std::string, Column> values;
     };
     struct OpenKey {
         std::int64_t id = Hive::kRootId;
         REGSAM access = KEY_ALL_ACCESS;
         std::shared_ptr<Level> subkeys;  // this key's subkeys, once enumerated
         std::shared_ptr<Level> level;    // the level this key was opened through
+        int levelRow = -1;               // and its row there
         // The values, for enumeration by index.
         std::uint64_t valuesGeneration = 0;
         std::vector<ValueRow> values;
@@ -66,7 +71,8 @@ private:
     // Finds the open key behind a handle and checks that it still exists.
     LONG Resolve(HKEY handle, OpenKey*& key);
     LONG Walk(std::int64_t from, const std::vector<std::string>& parts, std::int64_t& id);
-    HKEY AddHandle(std::int64_t id, REGSAM access, std::shared_ptr<Level> level = nullptr);
+    HKEY AddHandle(std::int64_t id, REGSAM access, std::shared_ptr<Level> level = nullptr,
+                   int levelRow = -1);
     // The key's subkeys as of now; reads them again when the hive has changed.
     LONG CurrentSubkeys(OpenKey& key, std::shared_ptr<Level>& level);
     // A level that still holds, or null.
@@ -78,8 +84,19 @@ private:
     // another handle, finds them while the hive has not changed.
     std::vector<std::shared_ptr<Level>> recentLevels_;
     OpenKey root_;
-    std::unordered_map<std::uintptr_t, std::unique_ptr<OpenKey>> handles_;
-    std::uintptr_t nextHandle_ = 0x1000;
+    // Open handles in places that are reused; a handle's value says its place and how
+    // often that place had been used, so that an old handle never reaches a new key.
+    struct Slot {
+        OpenKey key;
+        std::uint32_t serial = 0;
+        bool open = false;
+    };
+    static constexpr std::uintptr_t kHandleBase = 0x1000;
+    static constexpr int kSlotBits = 20;
+    Slot* SlotOf(HKEY handle);
+    std::vector<Slot> slots_;
+    std::vector<size_t> freeSlots_;
+    size_t openCount_ = 0;
 };
 
 // Splits a subkey path into its names; refuses a leading "\", an empty name
