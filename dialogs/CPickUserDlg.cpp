@@ -64,7 +64,9 @@ void CPickUserDlg::OnOK() {
         AfxMessageBox(IDS_SELECT_USER, MB_OK);
         return;
     }
-    m_strSelectedUser = m_entryNames[m_listAccounts.GetItemData(selected)];
+    const DWORD_PTR entry = m_listAccounts.GetItemData(selected);
+    if (entry >= m_entryNames.size()) return;
+    m_strSelectedUser = m_entryNames[entry];
     CDialog::OnOK();
 }
 

@@ -116,15 +116,19 @@ BOOL CEdit::SetReadOnly(BOOL readOnly) {
 namespace {
 
 // Refuses an edit that would make the text longer than a number of bytes in the
-// program's 8-bit encoding, which is how the system counts lengths.
+// program's 8-bit encoding, which is how the system counts lengths. A text already
+// longer, as the program may have put it there, can still be shortened.
 class ByteLimit : public QValidator {
 public:
-    ByteLimit(int maxBytes, QObject* parent) : QValidator(parent), maxBytes_(maxBytes) {}
+    ByteLimit(int maxBytes, QLineEdit* edit) : QValidator(edit), edit_(edit), maxBytes_(maxBytes) {}
     State validate(QString& input, int&) const override {
-        return input.toLocal8Bit().size() <= maxBytes_ ? Acceptable : Invalid;
+        const qsizetype bytes = input.toLocal8Bit().size();
+        return bytes <= maxBytes_ || bytes < edit_->text().toLocal8Bit().size() ? Acceptable
+                                                                                : Invalid;
     }
 
 private:
+    QLineEdit* edit_;
     int maxBytes_;
 };
 

@@ -70,6 +70,20 @@ protected:
         h.Type(IDC_ACCOUNT_CONFIRM, password);
         h.Type(IDC_ACCOUNT_HOME, homePath);
     }
+    // From an add dialog, creates an account of this name and home, then cancels the
+    // add dialog.
+    void CreateAccountFrom(UINT addDialog, const std::string& user, const std::string& homePath) {
+        steps
+            .On(addDialog,
+                [](Hands& h) {
+                    h.Click(IDC_CREATE_NEW_USER);
+                    h.Click(IDCANCEL);
+                })
+            .On(IDD_ACCOUNT, [user, homePath](Hands& h) {
+                FillAccount(h, user, "", "", "", homePath);
+                h.Click(IDOK);
+            });
+    }
     bool Has(const std::string& call) const {
         return std::find(depthAt.begin(), depthAt.end(), call) != depthAt.end();
     }
@@ -346,16 +360,7 @@ TEST_F(AddUser, ANewAccountFromTheByNameDialogIsNamedInItsBoxAndAddedOnOk) {
 TEST_F(AddUser, AnExistingHomeIsNotHandedToTheNewAccount) {
     ASSERT_TRUE(SetString(kSettingsPath, "AvoidUserList", "Y"));
     Open();
-    steps
-        .On(IDD_ADD_BY_NAME,
-            [&](Hands& h) {
-                h.Click(IDC_CREATE_NEW_USER);
-                h.Click(IDCANCEL);
-            })
-        .On(IDD_ACCOUNT, [&](Hands& h) {
-            FillAccount(h, "kim", "", "", "", home);
-            h.Click(IDOK);
-        });
+    CreateAccountFrom(IDD_ADD_BY_NAME, "kim", home);
     PressAdd();
     EXPECT_TRUE(fake.users.count("kim")) << "the account exists";
     EXPECT_FALSE(KeyExists(UserPath("kim").c_str())) << "but is no ZEP user";
@@ -410,16 +415,7 @@ TEST_F(AddUser, CreatingAnAccountThatExistsIsRefused) {
 TEST_F(AddUser, TheNinetyFivePlatformCreatesNoAccount) {
     Open();
     fake.win95 = true;  // account mode was fixed before
-    steps
-        .On(IDD_PICK_USER,
-            [&](Hands& h) {
-                h.Click(IDC_CREATE_NEW_USER);
-                h.Click(IDCANCEL);
-            })
-        .On(IDD_ACCOUNT, [&](Hands& h) {
-            FillAccount(h, "kim", "", "", "", home);
-            h.Click(IDOK);
-        });
+    CreateAccountFrom(IDD_PICK_USER, "kim", home);
     boxes.Answer(IDOK);
     PressAdd();
     EXPECT_EQ(Box(0), "This feature is not implemented under Windows 95.|0");

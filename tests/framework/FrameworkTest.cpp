@@ -276,3 +276,19 @@ TEST_F(Framework, AQuestionDuringLongWorkShowsTheArrow) {
     EXPECT_EQ(answer, IDNO);
     EXPECT_EQ(during, Qt::ArrowCursor);
 }
+
+TEST_F(Framework, ATextLongerThanTheLimitCanBeShortenedButNotLengthened) {
+    ExchangeDlg dialog;
+    dialog.m_strName = "toolong";  // the program may load more than a person may type
+    ASSERT_TRUE(dialog.Create());
+    auto* name = Item<QLineEdit>(dialog, kName);
+    name->setFocus();
+    name->end(false);
+    QTest::keyClick(name, Qt::Key_X);
+    EXPECT_EQ(name->text(), "toolong");
+    QTest::keyClick(name, Qt::Key_Backspace);
+    QTest::keyClick(name, Qt::Key_Backspace);
+    EXPECT_EQ(name->text(), "toolo");
+    QTest::keyClick(name, Qt::Key_X);
+    EXPECT_EQ(name->text(), "toolo") << "at the limit now";
+}

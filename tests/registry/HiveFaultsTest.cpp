@@ -78,17 +78,9 @@ bool RecordIsWhole(const std::string& name) {
 }
 
 std::vector<std::string> RecordNames() {
-    std::vector<std::string> names;
     HKEY key = nullptr;
-    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, "R", 0, KEY_READ, &key) != ERROR_SUCCESS) return names;
-    char name[256];
-    for (DWORD i = 0;; ++i) {
-        DWORD length = sizeof(name);
-        if (RegEnumKeyExA(key, i, name, &length, nullptr, nullptr, nullptr, nullptr) !=
-            ERROR_SUCCESS)
-            break;
-        names.emplace_back(name);
-    }
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, "R", 0, KEY_READ, &key) != ERROR_SUCCESS) return {};
+    std::vector<std::string> names = SubkeyNames(key);
     RegCloseKey(key);
     return names;
 }

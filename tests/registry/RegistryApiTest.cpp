@@ -27,16 +27,7 @@ struct Key {
 };
 
 std::vector<std::string> EnumKeys(HKEY key) {
-    std::vector<std::string> names;
-    char name[256];
-    for (DWORD i = 0;; ++i) {
-        DWORD length = sizeof(name);
-        if (RegEnumKeyExA(key, i, name, &length, nullptr, nullptr, nullptr, nullptr) !=
-            ERROR_SUCCESS)
-            break;
-        names.emplace_back(name, length);
-    }
-    return names;
+    return SubkeyNames(key);
 }
 
 std::string FileBytes(const std::string& path) {

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "registry/WinReg.h"
 
@@ -74,6 +75,20 @@ inline std::string ReadString(const char* path, const char* name) {
 }  // namespace regtest
 
 namespace regtest {
+
+// The names of a key's subkeys, in enumeration order; none when it does not open.
+inline std::vector<std::string> SubkeyNames(HKEY key) {
+    std::vector<std::string> names;
+    char name[256];
+    for (DWORD i = 0;; ++i) {
+        DWORD length = sizeof(name);
+        if (RegEnumKeyExA(key, i, name, &length, nullptr, nullptr, nullptr, nullptr) !=
+            ERROR_SUCCESS)
+            break;
+        names.emplace_back(name, length);
+    }
+    return names;
+}
 
 // Every key and value below path, one per line, in enumeration order: a picture
 // of the hive to compare before and after.
