@@ -120,16 +120,20 @@ namespace {
 // longer, as the program may have put it there, can still be shortened.
 class ByteLimit : public QValidator {
 public:
-    ByteLimit(int maxBytes, QLineEdit* edit) : QValidator(edit), edit_(edit), maxBytes_(maxBytes) {}
+    ByteLimit(int maxBytes, QLineEdit* edit)
+        : QValidator(edit), maxBytes_(maxBytes), bytes_(edit->text().toLocal8Bit().size()) {
+        // What the text was before an edit: the edit itself is already in the control.
+        QObject::connect(edit, &QLineEdit::textChanged, this,
+                         [this](const QString& text) { bytes_ = text.toLocal8Bit().size(); });
+    }
     State validate(QString& input, int&) const override {
         const qsizetype bytes = input.toLocal8Bit().size();
-        return bytes <= maxBytes_ || bytes < edit_->text().toLocal8Bit().size() ? Acceptable
-                                                                                : Invalid;
+        return bytes <= maxBytes_ || bytes < bytes_ ? Acceptable : Invalid;
     }
 
 private:
-    QLineEdit* edit_;
     int maxBytes_;
+    qsizetype bytes_;
 };
 
 }  // namespace
