@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QPointer>
+#include <QShortcut>
 #include <QTextBrowser>
 
 #include "framework/CString.h"
@@ -88,6 +89,9 @@ void CWinApp::OnHelp() {
         browser->setWindowTitle(QString::fromLocal8Bit(resources->helpPages.front().name));
         browser->setHtml(QString::fromUtf8(resources->helpPages.front().html));
         browser->resize(520, 420);
+        // Escape closes it, also where no window manager draws a close box.
+        auto* close = new QShortcut(QKeySequence(Qt::Key_Escape), browser);
+        QObject::connect(close, &QShortcut::activated, browser, &QWidget::close);
         help_->window = browser;
     }
     help_->window->show();

@@ -91,7 +91,10 @@ void CWnd::SetRedraw(BOOL redraw) {
 }
 
 void CWnd::SetFocus() {
-    if (widget_) widget_->setFocus();
+    if (!widget_) return;
+    widget_->setFocus();
+    // As the dialog does when it moves to an edit: what is typed next replaces the text.
+    if (auto* edit = As<QLineEdit>(widget_)) edit->selectAll();
 }
 
 int CButton::GetCheck() const {

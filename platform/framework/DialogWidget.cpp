@@ -141,6 +141,10 @@ QWidget* DialogWidget::MakeItem(const DialogItem& item) {
         list->setEditTriggers(QAbstractItemView::NoEditTriggers);
         // One line each: the view need not measure every entry of a long list.
         list->setUniformItemSizes(true);
+        // A long entry is cut at the border, as the platform's list box does, the same
+        // whichever entry came first.
+        list->setTextElideMode(Qt::ElideNone);
+        list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         return list;
     }
     if (kind == "edit") {

@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QTest>
 #include <filesystem>
 #include <memory>
 #include <ostream>
@@ -259,4 +260,14 @@ TEST_F(AccountDialog, CancelAsksNothingAndCreatesNothing) {
     EXPECT_EQ(dialog->ModalResult(), IDCANCEL);
     EXPECT_TRUE(boxes.Calls().empty());
     EXPECT_FALSE(std::filesystem::exists(missing));
+}
+
+TEST_F(AccountDialog, AfterAMismatchWhatIsTypedReplacesThePassword) {
+    Open(FALSE);
+    Fill("jdoe", "first", "other", home);
+    boxes.Answer(IDOK);
+    hands->Click(IDOK);
+    ASSERT_EQ(hands->FocusedId(), IDC_ACCOUNT_PASSWORD);
+    QTest::keyClicks(hands->Item<QLineEdit>(IDC_ACCOUNT_PASSWORD), "new");
+    EXPECT_EQ(hands->Text(IDC_ACCOUNT_PASSWORD), "new");
 }

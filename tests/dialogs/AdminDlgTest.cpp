@@ -349,3 +349,17 @@ TEST_F(MainWindow, FillingTheListAndTheCheckShowTheWaitCursorAndEndWithout) {
     EXPECT_EQ(seen, expected);
     EXPECT_EQ(app->WaitCursorDepth(), 0);
 }
+
+TEST_F(MainWindow, EscapeClosesTheHelp) {
+    Open();
+    dialog->Widget()->show();
+    Button(static_cast<int>(ID_HELP))->click();
+    QWidget* help = nullptr;
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (window->objectName() == "help" && window->isVisible()) help = window;
+    ASSERT_NE(help, nullptr);
+    QApplication::setActiveWindow(help);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(help));
+    QTest::keyClick(help->windowHandle(), Qt::Key_Escape);
+    EXPECT_FALSE(help->isVisible());
+}
