@@ -135,7 +135,8 @@ const BenchData& BenchData::Get(int users) {
     return *set;
 }
 
-void ForgetWhatWasRead() {
+void ForgetWhatWasRead(benchmark::State& state) {
+    state.PauseTiming();
     static DWORD tick = 0;
     HKEY key = nullptr;
     RegCreateKeyExA(HKEY_LOCAL_MACHINE, "Software\\Quillmar\\ZEP\\2.0\\Bench", 0, nullptr, 0,
@@ -143,4 +144,5 @@ void ForgetWhatWasRead() {
     ++tick;
     RegSetValueExA(key, "Tick", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&tick), sizeof(tick));
     RegCloseKey(key);
+    state.ResumeTiming();
 }

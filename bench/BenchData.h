@@ -1,5 +1,7 @@
 #pragma once
 
+#include <benchmark/benchmark.h>
+
 #include <string>
 
 // One data set per size, made once per run: that many accounts in an account root,
@@ -22,6 +24,6 @@ struct BenchData {
 };
 
 std::string UserName(int i);
-// Changes the hive a little, so that nothing read before serves again: each run of a
-// path then reads as the program's first run does.
-void ForgetWhatWasRead();
+// Changes the hive a little, outside the timing, so that nothing read before serves
+// again: each run of a path then reads as the program's first run does.
+void ForgetWhatWasRead(benchmark::State& state);

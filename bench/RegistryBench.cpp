@@ -12,9 +12,7 @@ const char* const kUsersPath = "Software\\Quillmar\\ZEP\\2.0\\USERS";
 void RegistryEnumerateSubkeysAndReadValues(benchmark::State& state) {
     const BenchData& data = BenchData::Get(static_cast<int>(state.range(0)));
     for (auto _ : state) {
-        state.PauseTiming();
-        ForgetWhatWasRead();
-        state.ResumeTiming();
+        ForgetWhatWasRead(state);
         HKEY users = nullptr;
         RegOpenKeyExA(HKEY_LOCAL_MACHINE, kUsersPath, 0, KEY_READ, &users);
         long long bytes = 0;

@@ -17,13 +17,6 @@ namespace {
 // The sizes every path runs at: cost per user must not grow with them.
 #define ZEP_SIZES ->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)
 
-// Outside the timing: what the hive held is read afresh by the path measured.
-void Forget(benchmark::State& state) {
-    state.PauseTiming();
-    ForgetWhatWasRead();
-    state.ResumeTiming();
-}
-
 const BenchData& Data(benchmark::State& state) {
     return BenchData::Get(static_cast<int>(state.range(0)));
 }
@@ -47,7 +40,7 @@ void StoreFindTemplateUsers(benchmark::State& state) {
     App(false);
     int found = 0;
     for (auto _ : state) {
-        Forget(state);
+        ForgetWhatWasRead(state);
         CString list;
         found = FindTemplateUsers("user0", list);
         benchmark::DoNotOptimize(list);
@@ -67,7 +60,7 @@ void StoreCheckUserConsistency(benchmark::State& state) {
     App(false);
     MessageBoxScript boxes;
     for (auto _ : state) {
-        Forget(state);
+        ForgetWhatWasRead(state);
         CheckUserConsistency();
     }
     if (!boxes.Calls().empty()) state.SkipWithError("the check asked a question");
@@ -87,7 +80,7 @@ void MainWindowFillUserList(benchmark::State& state) {
     CAdminDlg dialog(nullptr);
     dialog.Create();
     for (auto _ : state) {
-        Forget(state);
+        ForgetWhatWasRead(state);
         dialog.FillUserList();
     }
     if (dialog.m_listUsers.GetCount() != data.users) state.SkipWithError("users missing");
@@ -125,7 +118,7 @@ void DetailsFillTemplateCombo(benchmark::State& state) {
     DetailsForBench dialog;
     dialog.Create();
     for (auto _ : state) {
-        Forget(state);
+        ForgetWhatWasRead(state);
         dialog.FillTemplateCombo();
     }
     state.SetLabel(state.range(1) ? "registry-password mode" : "account mode");
@@ -148,7 +141,7 @@ void DetailsFillEnvList(benchmark::State& state) {
     DetailsForBench dialog;
     dialog.Create();
     for (auto _ : state) {
-        Forget(state);
+        ForgetWhatWasRead(state);
         dialog.FillEnvList();
     }
     state.SetLabel(std::to_string(data.Variables()) + " variables");

@@ -22,18 +22,11 @@ namespace {
 
 constexpr DWORD kNameBufferSize = 256;
 
-// The full name as the mode keeps it; false, and empty, when it cannot be had.
+// The full name as the mode keeps it; the record is opened only where it holds it.
 bool FullNameOf(HKEY users, const char* user, CString& fullName) {
-    fullName.Empty();
-    if (!IsRegistryMode()) {
-        char buffer[kNameBufferSize];
-        if (!GetUserFullName(user, buffer, 255)) return false;
-        fullName = buffer;
-        return true;
-    }
     RegKey record;
-    return record.Open(users, user, KEY_READ) == ERROR_SUCCESS &&
-           ReadStringValue(record, "FULLNAME", fullName);
+    if (IsRegistryMode()) record.Open(users, user, KEY_READ);
+    return ReadFullName(record, user, fullName);
 }
 
 }  // namespace
@@ -190,8 +183,7 @@ void CAdminDlg::OnDelete() {
 void CAdminDlg::OnEdit() {
     int index = LB_ERR;
     CString user;
-    if (m_listUsers.GetCurSel() == LB_ERR) return;
-    SelectedUser(index, user);
+    if (!SelectedUser(index, user)) return;
     CUserDetailsDlg details(user, this);
     details.DoModal();
 }

@@ -143,15 +143,8 @@ void CUserDetailsDlg::FillTemplateCombo() {
             if (record.Open(users, name, KEY_READ) == ERROR_SUCCESS) {
                 CString sameAs;
                 const bool hasTemplate = ReadStringValue(record, "ENVSAMEAS", sameAs);
-                bool haveFullName = false;
-                if (IsRegistryMode()) {
-                    haveFullName = ReadStringValue(record, "FULLNAME", fullName);
-                } else {
-                    char buffer[kNameBufferSize + 1];
-                    haveFullName = GetUserFullName(name, buffer, kNameBufferSize);
-                    if (haveFullName) fullName = buffer;
-                }
-                if (haveFullName) display.Format("%s (%s)", name, fullName.GetString());
+                if (ReadFullName(record, name, fullName))
+                    display.Format("%s (%s)", name, fullName.GetString());
                 record.Close();
                 // Only a user without a template of its own can be one.
                 if (hasTemplate) continue;

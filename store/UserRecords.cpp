@@ -226,6 +226,15 @@ int DeleteUserEnvVar(LPCSTR user, LPCSTR name) {
     return OpenForWriting(key, user, true) && RegDeleteValueA(key, name) == ERROR_SUCCESS ? 1 : 0;
 }
 
+bool ReadFullName(HKEY record, LPCSTR user, CString& fullName) {
+    fullName.Empty();
+    if (IsRegistryMode()) return record && ReadStringValue(record, "FULLNAME", fullName);
+    char buffer[256];
+    if (!GetUserFullName(user, buffer, 255)) return false;
+    fullName = buffer;
+    return true;
+}
+
 int FindTemplateUsers(LPCSTR user, CString& list) {
     list.Empty();
     if (IsRegistryMode() || !user) return 0;

@@ -31,5 +31,9 @@ int SetUserValue(LPCSTR user, LPCSTR name, LPCSTR text);
 int DeleteUserValue(LPCSTR user, LPCSTR name);
 int SetUserEnvVar(LPCSTR user, LPCSTR name, LPCSTR value);
 int DeleteUserEnvVar(LPCSTR user, LPCSTR name);
+// The user's full name as the operating mode keeps it: the record's "FULLNAME" in
+// registry-password mode (record open for reading), the account's in account mode;
+// false, and empty, when there is none.
+bool ReadFullName(HKEY record, LPCSTR user, CString& fullName);
 // The users whose template is the given user, as a comma list; returns their number.
 int FindTemplateUsers(LPCSTR user, CString& list);

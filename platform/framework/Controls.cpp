@@ -27,6 +27,16 @@ W* As(QWidget* widget) {
     return qobject_cast<W*>(widget);
 }
 
+// Changes a combo box's entries, leaving the choice as it was: Qt would choose the first
+// entry of a list that was empty, where the platform chooses none.
+template <class Change>
+void KeepingChoice(QComboBox* combo, Change change) {
+    QSignalBlocker quiet(combo);
+    const int selected = combo->currentIndex();
+    change();
+    if (combo->currentIndex() != selected) combo->setCurrentIndex(selected);
+}
+
 void LogEntry(QWidget* box, const char* what, LPCSTR text = nullptr) {
     if (!lcUiLists().isInfoEnabled()) return;
     QString line = box->objectName().mid(3) + " " + what;
@@ -80,13 +90,9 @@ void CWnd::SetRedraw(BOOL redraw) {
     if (!widget_) return;
     if (auto* list = As<QListView>(widget_))
         static_cast<ListBoxModel*>(list->model())->SetBatching(!redraw);
-    else if (auto* combo = As<QComboBox>(widget_)) {
-        // The entries arrive at once; the choice stays what it was.
-        QSignalBlocker quiet(combo);
-        const int selected = combo->currentIndex();
-        static_cast<ListBoxModel*>(combo->model())->SetBatching(!redraw);
-        if (combo->currentIndex() != selected) combo->setCurrentIndex(selected);
-    }
+    else if (auto* combo = As<QComboBox>(widget_))
+        KeepingChoice(combo,
+                      [&] { static_cast<ListBoxModel*>(combo->model())->SetBatching(!redraw); });
     widget_->setUpdatesEnabled(redraw);
 }
 
@@ -253,11 +259,8 @@ void CComboBox::ResetContent() {
 int CComboBox::AddString(LPCSTR text) {
     auto* combo = As<QComboBox>(widget_);
     if (!combo) return CB_ERR;
-    QSignalBlocker quiet(combo);
-    const int selected = combo->currentIndex();
-    const int at = Entries(combo)->Add(text ? text : "");
-    // Adding never selects, not even the first entry.
-    if (combo->currentIndex() != selected) combo->setCurrentIndex(selected);
+    int at = CB_ERR;
+    KeepingChoice(combo, [&] { at = Entries(combo)->Add(text ? text : ""); });
     LogEntry(combo, "added", text);
     return at;
 }

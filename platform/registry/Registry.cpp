@@ -10,7 +10,8 @@ constexpr const char* kDefaultHive = "/var/lib/zepadmin/hklm.db";
 
 // Read at every call, without copying: a test or a tool may point it elsewhere.
 const char* HivePath() {
-    const char* path = std::getenv("ZEPADMIN_HIVE");
+    // Never taken by a program that runs with more rights than its caller.
+    const char* path = secure_getenv("ZEPADMIN_HIVE");
     return path && *path ? path : kDefaultHive;
 }
 

@@ -73,7 +73,6 @@ private:
     };
     static bool Identify(const std::string& path, FileId& id);
     bool Load(const std::string& root);
-    void Index();
     // Watches the root's etc folder, so that an unchanged cache costs no read of it.
     void Watch(const std::string& root);
     // Drains the watch; true when one of the files read may have changed. Re-arms

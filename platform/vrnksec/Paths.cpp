@@ -1,11 +1,17 @@
 #include "vrnksec/Paths.h"
 
+#include <unistd.h>
+
 #include <cstdlib>
 
 namespace vrnksec {
 
 const char* AccountRoot() {
-    const char* root = std::getenv("VRNKSEC_ROOT");
+    // Another root is for sandboxes and tests, which run as root. Anyone else gets the
+    // machine's own: a root of their making could say there is no account system here,
+    // and so spare them the administrator check.
+    static const bool realRoot = getuid() == 0;
+    const char* root = realRoot ? secure_getenv("VRNKSEC_ROOT") : nullptr;
     return root && *root ? root : "/";
 }
 

@@ -78,12 +78,14 @@ protected:
         return std::string(kUsersPath) + "\\" + name;
     }
 
-    void Start() {
+    // launcher: see RunningProgram; none starts the program as root.
+    void Start(const std::vector<std::string>& launcher = {}) {
         program = std::make_unique<RunningProgram>(
             display.Name(),
             std::vector<std::string>{"PATH=/usr/sbin:/usr/bin:/sbin:/bin", "LANG=C.UTF-8",
                                      "HOME=" + runtimeDir_, "XDG_RUNTIME_DIR=" + runtimeDir_,
-                                     "ZEPADMIN_HIVE=" + hive.Path(), "VRNKSEC_ROOT=" + root.Dir()});
+                                     "ZEPADMIN_HIVE=" + hive.Path(), "VRNKSEC_ROOT=" + root.Dir()},
+            launcher);
     }
     // The next log line with text; the test fails, with the log, when none comes.
     std::string Await(const std::string& text) {

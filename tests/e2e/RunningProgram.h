@@ -13,7 +13,10 @@ class ChildProcess;
 // per message box, answer, dialog, menu and help window.
 class RunningProgram {
 public:
-    RunningProgram(const std::string& display, const std::vector<std::string>& environment);
+    // launcher: a program and its arguments that start zepadmin, as setpriv does to run
+    // it as another user; none to start it directly.
+    RunningProgram(const std::string& display, const std::vector<std::string>& environment,
+                   const std::vector<std::string>& launcher = {});
     ~RunningProgram();
     RunningProgram(const RunningProgram&) = delete;
     RunningProgram& operator=(const RunningProgram&) = delete;

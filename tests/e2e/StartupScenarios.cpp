@@ -1,3 +1,5 @@
+#include <sys/stat.h>
+
 #include "EndToEnd.h"
 
 using namespace regtest;
@@ -46,4 +48,20 @@ TEST_F(EndToEnd, CancelOnTheConfigurationQuestionEndsWithNothingCreated) {
     EXPECT_EQ(program->Log().find("dialog opened"), std::string::npos) << "no main window";
     EXPECT_FALSE(KeyExists("Software\\Quillmar"));
     EXPECT_EQ(root.Read("etc/group"), groupBefore);
+}
+
+TEST_F(EndToEnd, ARootOfAnotherUsersMakingSparesThemNoCheck) {
+    // The account root says "no account system here", which would skip the
+    // administrator check; the program is started by the user nobody.
+    root.Write("etc/vrnksec.conf", "platform=95\n");
+    // As if nobody had made it: nobody can read it.
+    chmod(root.Dir().c_str(), 0755);
+    Configure();
+    Start({"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"});
+    // The database is the administrator's: nobody may not read it.
+    PressIn(Await("text=\"Error code 5\""), {"Return"});
+    std::string refusal = Await("Only Administrators have the necessary rights");
+    PressIn(refusal, {"Return"});
+    EXPECT_EQ(program->WaitForExit(), 0);
+    EXPECT_EQ(program->Log().find("dialog opened 102"), std::string::npos) << program->Log();
 }

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "OtherConnection.h"
 #include "RegTestUtil.h"
 #include "TempHive.h"
 #include "registry/WinReg.h"
@@ -25,36 +26,6 @@ using namespace regtest;
 extern char** environ;
 
 namespace {
-
-// A connection of the test's own to the hive file, as the ZEP service would have.
-class OtherReader {
-public:
-    explicit OtherReader(const std::string& path) {
-        sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE, nullptr);
-    }
-    ~OtherReader() { sqlite3_close(db_); }
-    // Writes a little, then folds the log into the file: all of it gets through only
-    // when no reader holds a snapshot older than the write.
-    bool CheckpointCompletes() {
-        sqlite3_exec(db_, "UPDATE keys SET version = version + 1 WHERE id = 1", nullptr, nullptr,
-                     nullptr);
-        int log = 0, done = 0;
-        sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, &log, &done);
-        return log == done;
-    }
-    std::string One(const char* sql) {
-        sqlite3_stmt* statement = nullptr;
-        std::string text;
-        if (sqlite3_prepare_v2(db_, sql, -1, &statement, nullptr) == SQLITE_OK &&
-            sqlite3_step(statement) == SQLITE_ROW)
-            text = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
-        sqlite3_finalize(statement);
-        return text;
-    }
-
-private:
-    sqlite3* db_ = nullptr;
-};
 
 // Runs body in a child process as the user nobody; the child's exit code.
 template <class Body>
@@ -199,17 +170,17 @@ TEST_F(HiveFaults, AHiveWithoutTheLogGetsItWhenOpened) {
     ASSERT_TRUE(CreateKey("K"));
     LetGo();
     {
-        OtherReader other(hive.Path());
+        OtherConnection other(hive.Path());
         ASSERT_EQ(other.One("PRAGMA journal_mode=DELETE"), "delete");
     }
     EXPECT_TRUE(KeyExists("K"));
-    OtherReader other(hive.Path());
+    OtherConnection other(hive.Path());
     EXPECT_EQ(other.One("PRAGMA journal_mode"), "wal");
 }
 
 TEST_F(HiveFaults, NoReadSnapshotOutlivesTheLastOpenKey) {
     ASSERT_TRUE(SetString("K", "V", "one"));
-    OtherReader other(hive.Path());
+    OtherConnection other(hive.Path());
     HKEY key = nullptr;
     ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "K", 0, KEY_READ, &key), ERROR_SUCCESS);
     char data[16];
@@ -239,7 +210,7 @@ TEST_F(HiveFaults, AnUnreadableHiveIsAccessDeniedNotDamage) {
 TEST_F(HiveFaults, AReadOnlyHiveReadsAndRefusesWrites) {
     ASSERT_TRUE(SetString("K", "V", "kept"));
     // Another program keeps the hive open, and with it the log files a reader needs.
-    OtherReader service(hive.Path());
+    OtherConnection service(hive.Path());
     ASSERT_EQ(service.One("SELECT count(*) FROM keys"), "2") << "the root and K";
     LetGo();
     chmod(hive.Dir().c_str(), 0755);
@@ -307,7 +278,7 @@ TEST_F(HiveFaults, AWriterKilledAnywhereLeavesASoundHiveWithEveryAcknowledgedRec
         for (std::string ack; !(ack = writer.NextAck()).empty();) acknowledged.insert(ack);
     }
     acknowledged.erase("");
-    OtherReader other(hive.Path());
+    OtherConnection other(hive.Path());
     EXPECT_EQ(other.One("PRAGMA integrity_check"), "ok");
     for (const std::string& name : acknowledged) EXPECT_TRUE(RecordIsWhole(name)) << name;
     for (const std::string& name : RecordNames())
