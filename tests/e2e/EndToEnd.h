@@ -1,8 +1,10 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -35,6 +37,7 @@ protected:
         }
         std::error_code ignored;
         if (!runtimeDir_.empty()) std::filesystem::remove_all(runtimeDir_, ignored);
+        if (!programCopy_.empty()) std::filesystem::remove_all(programCopy_, ignored);
     }
 
     // A machine where ZEP is configured: the root keys and the group exist.
@@ -72,20 +75,29 @@ protected:
         const std::string key = UserPath(name);
         ASSERT_TRUE(regtest::CreateKey((key + "\\Environment").c_str()));
         ASSERT_TRUE(regtest::SetString(key.c_str(), "HOMEDIR", "/home/" + name));
-        if (!sameAs.empty()) ASSERT_TRUE(regtest::SetString(key.c_str(), "ENVSAMEAS", sameAs));
+        if (!sameAs.empty()) {
+            ASSERT_TRUE(regtest::SetString(key.c_str(), "ENVSAMEAS", sameAs));
+        }
     }
     static std::string UserPath(const std::string& name) {
         return std::string(kUsersPath) + "\\" + name;
     }
 
-    // launcher: see RunningProgram; none starts the program as root.
-    void Start(const std::vector<std::string>& launcher = {}) {
-        program = std::make_unique<RunningProgram>(
-            display.Name(),
-            std::vector<std::string>{"PATH=/usr/sbin:/usr/bin:/sbin:/bin", "LANG=C.UTF-8",
-                                     "HOME=" + runtimeDir_, "XDG_RUNTIME_DIR=" + runtimeDir_,
-                                     "ZEPADMIN_HIVE=" + hive.Path(), "VRNKSEC_ROOT=" + root.Dir()},
-            launcher);
+    // The program as root, the only user the account tools write another root for.
+    void Start() { StartWith({ZEPADMIN_PATH}, {}); }
+    // The program as the user nobody. It runs from a copy that nobody may read, since the
+    // build may lie in a folder that only root can enter.
+    void StartAsNobody() {
+        char pattern[] = "/tmp/zepe2e-program-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        programCopy_ = pattern;
+        ASSERT_EQ(chmod(pattern, 0755), 0);
+        namespace fs = std::filesystem;
+        for (const fs::path file : {ZEPADMIN_PATH, ZEPADMIN_SECURITY_LIBRARY})
+            fs::copy_file(file, programCopy_ / file.filename());
+        StartWith({"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups",
+                   (programCopy_ / fs::path(ZEPADMIN_PATH).filename()).string()},
+                  {"LD_LIBRARY_PATH=" + programCopy_.string()});
     }
     // The next log line with text; the test fails, with the log, when none comes.
     std::string Await(const std::string& text) {
@@ -121,6 +133,15 @@ protected:
     std::unique_ptr<RunningProgram> program;
 
 private:
+    void StartWith(const std::vector<std::string>& command, std::vector<std::string> environment) {
+        environment.insert(environment.end(),
+                           {"PATH=/usr/sbin:/usr/bin:/sbin:/bin", "LANG=C.UTF-8",
+                            "HOME=" + runtimeDir_, "XDG_RUNTIME_DIR=" + runtimeDir_,
+                            "ZEPADMIN_HIVE=" + hive.Path(), "VRNKSEC_ROOT=" + root.Dir()});
+        program = std::make_unique<RunningProgram>(display.Name(), environment, command);
+    }
+
     std::string runtimeDir_;
+    std::filesystem::path programCopy_;
     std::vector<std::string> zepUsers_;
 };

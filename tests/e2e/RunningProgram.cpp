@@ -9,16 +9,14 @@
 
 RunningProgram::RunningProgram(const std::string& display,
                                const std::vector<std::string>& environment,
-                               const std::vector<std::string>& launcher) {
+                               const std::vector<std::string>& command) {
     int log[2];
     if (pipe2(log, O_CLOEXEC) != 0) return;
     std::vector<std::string> env = environment;
     env.insert(env.end(), {"DISPLAY=" + display, "QT_QPA_PLATFORM=xcb",
                            "QT_LOGGING_RULES=zepadmin.ui.info=true;zepadmin.ui.lists.info=true",
                            "QT_FORCE_STDERR_LOGGING=1"});
-    std::vector<std::string> argv = launcher;
-    argv.push_back(ZEPADMIN_PATH);
-    process_ = std::make_unique<ChildProcess>(argv, env, -1, log[1]);
+    process_ = std::make_unique<ChildProcess>(command, env, -1, log[1]);
     close(log[1]);
     reader_ = std::thread([this, fd = log[0]] { ReadLog(fd); });
 }

@@ -13,10 +13,9 @@ class ChildProcess;
 // per message box, answer, dialog, menu and help window.
 class RunningProgram {
 public:
-    // launcher: a program and its arguments that start zepadmin, as setpriv does to run
-    // it as another user; none to start it directly.
+    // command: zepadmin and its arguments, or a launcher such as setpriv before them.
     RunningProgram(const std::string& display, const std::vector<std::string>& environment,
-                   const std::vector<std::string>& launcher = {});
+                   const std::vector<std::string>& command);
     ~RunningProgram();
     RunningProgram(const RunningProgram&) = delete;
     RunningProgram& operator=(const RunningProgram&) = delete;

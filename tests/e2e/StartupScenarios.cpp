@@ -57,7 +57,7 @@ TEST_F(EndToEnd, ARootOfAnotherUsersMakingSparesThemNoCheck) {
     // As if nobody had made it: nobody can read it.
     chmod(root.Dir().c_str(), 0755);
     Configure();
-    Start({"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"});
+    StartAsNobody();
     // The database is the administrator's: nobody may not read it.
     PressIn(Await("text=\"Error code 5\""), {"Return"});
     std::string refusal = Await("Only Administrators have the necessary rights");
