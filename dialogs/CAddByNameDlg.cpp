@@ -5,6 +5,7 @@
 #include "res/resource.h"
 #include "seclib/VRNKSec.h"
 #include "store/DisplayName.h"
+#include "store/NoAnswer.h"
 #include "store/UserRecords.h"
 
 CAddByNameDlg::CAddByNameDlg(CWnd* parent) : CDialog(IDD_ADD_BY_NAME, parent) {}
@@ -39,8 +40,11 @@ void CAddByNameDlg::OnOK() {
         AfxMessageBox(IDS_NAME_REQUIRED, MB_ICONEXCLAMATION);
         return;
     }
-    if (!UserExists(name)) {
-        Refuse(IDS_NO_SUCH_USER, name);
+    AfxGetApp()->BeginWaitCursor();
+    const bool exists = UserExists(name);
+    AfxGetApp()->EndWaitCursor();
+    if (!exists) {
+        if (!ReportNoAnswer(name)) Refuse(IDS_NO_SUCH_USER, name);
         return;
     }
     // The pick list offers no system account; a typed name may not bring one in.

@@ -24,6 +24,9 @@ const MessageMap& CPickUserDlg::GetMessageMap() const {
 BOOL CPickUserDlg::OnInitDialog() {
     CDialog::OnInitDialog();
     m_listAccounts.SubclassDlgItem(IDC_ACCOUNT_LIST, this);
+    // A directory answers by name only: its accounts cannot be in this list.
+    if (IsWin95() || !AccountsFromDirectory())
+        GetDlgItem(IDC_PICK_DIRECTORY_NOTE)->ShowWindow(FALSE);
     FillAccountList();
     return TRUE;
 }

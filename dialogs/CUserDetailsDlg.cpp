@@ -10,6 +10,7 @@
 #include "res/resource.h"
 #include "seclib/VRNKSec.h"
 #include "store/DisplayName.h"
+#include "store/NoAnswer.h"
 #include "store/RegKey.h"
 #include "store/RegValue.h"
 #include "store/RegistryPaths.h"
@@ -127,6 +128,8 @@ void CUserDetailsDlg::FillTemplateCombo() {
     m_mapDisplay.RemoveAll();
     m_templateNames.clear();
     int found = CB_ERR;
+    // Once is enough: the next names meet the same outage.
+    bool toldNoAnswer = false;
     app->BeginWaitCursor();
     m_comboTemplate.SetRedraw(FALSE);
     RegKey users;
@@ -145,6 +148,8 @@ void CUserDetailsDlg::FillTemplateCombo() {
                 const bool hasTemplate = ReadStringValue(record, "ENVSAMEAS", sameAs);
                 if (ReadFullName(record, name, fullName))
                     display.Format("%s (%s)", name, fullName.GetString());
+                else if (!toldNoAnswer)
+                    toldNoAnswer = ReportNoAnswer(name);
                 record.Close();
                 // Only a user without a template of its own can be one.
                 if (hasTemplate) continue;

@@ -4,6 +4,7 @@
 #include "framework/CWinApp.h"
 #include "res/resource.h"
 #include "seclib/VRNKSec.h"
+#include "store/NoAnswer.h"
 
 namespace {
 
@@ -30,6 +31,11 @@ void CreateNewAccount(CDialog* parent, const std::function<void(const CString& u
     app->BeginWaitCursor();
     if (UserExists(account.m_strUserName)) {
         AfxMessageBox(IDS_USER_EXISTS, MB_OK);
+        app->EndWaitCursor();
+        return;
+    }
+    // Without an answer, a local account could shadow one of the directory.
+    if (ReportNoAnswer(account.m_strUserName)) {
         app->EndWaitCursor();
         return;
     }

@@ -51,6 +51,8 @@ namespace {
 constexpr DWORD kModal = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT;
 constexpr DWORD kEdit = ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP;
 constexpr DWORD kIcon = SS_ICON | SS_REALSIZEIMAGE | SS_SUNKEN;
+constexpr const char* kDirectoryNote =
+    "Directory accounts are not listed; add them by name (Options).";
 }  // namespace
 
 const DialogTemplate& AddByNameTemplate() {
@@ -93,6 +95,8 @@ const DialogTemplate& PickUserTemplate() {
             {IDC_CREATE_NEW_USER, "button", "Create new user", 75, 97, 69, 14, WS_TABSTOP},
             {static_cast<int>(ID_HELP), "button", "&Help", 224, 41, 50, 14, WS_TABSTOP},
             {IDC_STATIC, "icon", "128", 238, 78, 21, 20, kIcon},
+            // Shown only where accounts also come from a directory that does not list them.
+            {IDC_PICK_DIRECTORY_NOTE, "static", kDirectoryNote, 7, 124, 267, 10, 0},
         }};
     return dialog;
 }

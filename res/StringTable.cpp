@@ -67,6 +67,9 @@ const std::vector<StringEntry>& ZepStringTable() {
         {IDS_NAME_REQUIRED, "User name must be given."},
         {IDS_NO_SUCH_USER, "User %s does not exist."},
         {IDS_ALREADY_ZEP_USER, "%s is already a ZEP user."},
+        {IDS_NO_ANSWER,
+         "The account system did not answer about %s (%s).\nNothing was changed. Try again "
+         "when it can be reached."},
     };
     return table;
 }

@@ -54,6 +54,8 @@ constexpr unsigned IDS_DOMAIN_CONTROLLER = 138;
 constexpr unsigned IDS_NAME_REQUIRED = 140;
 constexpr unsigned IDS_NO_SUCH_USER = 141;
 constexpr unsigned IDS_ALREADY_ZEP_USER = 143;
+// The program's own, beyond the texts it was given.
+constexpr unsigned IDS_NO_ANSWER = 200;
 
 constexpr unsigned IDM_ABOUTBOX = 0x0010;
 
@@ -98,6 +100,7 @@ constexpr int IDC_OPTIONS_DOMAIN = 1017;
 constexpr int IDC_OPTIONS_NAME_DISPLAY = 1028;
 constexpr int IDC_OPTIONS_DOMAIN_LABEL = 1032;
 constexpr int IDC_OPTIONS_AVOID_LIST = 1033;
+constexpr int IDC_PICK_DIRECTORY_NOTE = 1100;
 
 // The program's resources, for the framework.
 const ResourceTable& ZepResources();

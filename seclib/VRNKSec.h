@@ -37,4 +37,11 @@ std::int32_t IsSystemAccount(const char* user);
 // Hands a directory that was made for a new account to that account (its user and
 // primary group), as creating the account with its home would; never through a link.
 std::int32_t SetHomeDirOwner(const char* user, const char* directory);
+// 0 when the last question about an account or a group was answered, yes or no;
+// otherwise the account system's error (an errno value): it could not be asked, and
+// a zero result of that question means nothing.
+std::int32_t GetLookupError(void);
+// 1 when the account system also takes accounts from a directory service, which
+// answers for them by name but need not list them.
+std::int32_t AccountsFromDirectory(void);
 }

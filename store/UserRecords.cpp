@@ -7,6 +7,7 @@
 #include "app/CAdminApp.h"
 #include "res/resource.h"
 #include "seclib/VRNKSec.h"
+#include "store/NoAnswer.h"
 #include "store/RegKey.h"
 #include "store/RegValue.h"
 #include "store/RegWriteScope.h"
@@ -172,7 +173,10 @@ int StoreUserRecord(LPCSTR user, LPCSTR homeDir, LPCSTR password, LPCSTR fullNam
         values.home = homeDir;
     } else if (!registryMode) {
         char buffer[256];
-        if (!GetUserHomeDir(user, buffer, sizeof(buffer))) return 0;
+        if (!GetUserHomeDir(user, buffer, sizeof(buffer))) {
+            ReportNoAnswer(user);
+            return 0;
+        }
         values.home = buffer;
     }
     int stored = WriteRecord(UserKeyPath(user), values, registryMode, update);

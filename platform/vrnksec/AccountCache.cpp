@@ -22,6 +22,12 @@ namespace {
 // How often a burst of queries looks at the watch: a read of it is a system call,
 // the coarse clock is not.
 constexpr long long kCheckIntervalMs = 2;
+// How long an answer by name serves again. A start asks about every user a few times
+// within seconds; a removed account is seen at the next start.
+constexpr long long kFoundTtlMs = 60000;
+constexpr long long kMissingTtlMs = 5000;
+// How long a directory that did not answer is taken to be out of reach.
+constexpr long long kOutageHoldMs = 10000;
 
 long long NowMs() {
     timespec now{};
@@ -110,34 +116,62 @@ Group FromGroup(const group& gr) {
     return entry;
 }
 
-void ListThroughNss(std::vector<Account>& accounts, std::vector<Group>& groups) {
-    setpwent();
-    while (passwd* pw = getpwent()) accounts.push_back(FromPasswd(*pw));
-    endpwent();
-    setgrent();
-    while (group* gr = getgrent()) groups.push_back(FromGroup(*gr));
-    endgrent();
-}
+constexpr size_t kFirstBuffer = 4096;
+constexpr size_t kLargestBuffer = size_t{1} << 24;
 
-// These mean "no such entry" for the reentrant lookups; anything else, no answer.
-bool MeansMissing(int error) {
-    return error == 0 || error == ENOENT || error == ESRCH || error == EBADF || error == EPERM;
-}
-
-// One lookup by name through NSS, growing the buffer as it asks.
-template <class Entry, class Call>
-Lookup AskNss(Call call, Entry& entry) {
-    std::vector<char> buffer(4096);
+// One reentrant NSS call, growing the buffer while it says ERANGE. The entry's strings
+// live in the buffer, so copy turns it into ours before the buffer goes. Only "0 and
+// no entry" means there is none: a module that cannot reach its directory answers
+// with an error of its own, ENOENT among them. 0 when it answered, else that error.
+template <class Entry, class Call, class Copy>
+int AskNss(Call call, Copy copy, bool& found) {
+    std::vector<char> buffer(kFirstBuffer);
     for (;;) {
-        Entry* found = nullptr;
-        int error = call(&entry, buffer.data(), buffer.size(), &found);
-        if (error == ERANGE && buffer.size() < (1u << 24)) {
+        Entry entry{};
+        Entry* result = nullptr;
+        int error = call(&entry, buffer.data(), buffer.size(), &result);
+        if (error == ERANGE && buffer.size() < kLargestBuffer) {
             buffer.resize(buffer.size() * 2);
             continue;
         }
-        if (found) return Lookup::Found;
-        return MeansMissing(error) ? Lookup::Missing : Lookup::Failed;
+        found = error == 0 && result;
+        if (found) copy(*result);
+        return error == 0 ? 0 : (error > 0 ? error : EIO);
     }
+}
+
+// Every entry NSS lists; false when the listing broke off with an error. ENOENT ends
+// a listing normally.
+template <class Entry, class Next, class Copy>
+bool ListNss(Next next, Copy copy) {
+    std::vector<char> buffer(kFirstBuffer);
+    for (;;) {
+        Entry entry{};
+        Entry* result = nullptr;
+        int error = next(&entry, buffer.data(), buffer.size(), &result);
+        if (error == ERANGE && buffer.size() < kLargestBuffer) {
+            buffer.resize(buffer.size() * 2);
+            continue;
+        }
+        if (error == 0 && result) {
+            copy(*result);
+            continue;
+        }
+        return error == 0 || error == ENOENT;
+    }
+}
+
+bool ListThroughNss(std::vector<Account>& accounts, std::vector<Group>& groups) {
+    setpwent();
+    bool listed =
+        ListNss<passwd>(getpwent_r, [&](const passwd& pw) { accounts.push_back(FromPasswd(pw)); });
+    endpwent();
+    setgrent();
+    listed =
+        ListNss<group>(getgrent_r, [&](const group& gr) { groups.push_back(FromGroup(gr)); }) &&
+        listed;
+    endgrent();
+    return listed;
 }
 
 }  // namespace
@@ -200,8 +234,6 @@ bool AccountCache::MayHaveChanged() {
 }
 
 bool AccountCache::Refresh(const char* rootPath) {
-    if (!askedAccounts_.empty()) askedAccounts_.clear();
-    if (!askedGroups_.empty()) askedGroups_.clear();
     // The environment's own string: the same pointer, the same root, without comparing.
     const bool sameRoot =
         rootPath == lastRootPath_ || (root_ == rootPath && watchedRoot_ == rootPath);
@@ -241,9 +273,16 @@ bool AccountCache::Load(const std::string& root) {
     groupByName_.Clear();
     accounts_.clear();
     groups_.clear();
+    // What was asked by name stays good across changes of the local files: a local
+    // entry made since is found in the listing first, as NSS finds files first.
+    if (root != root_) {
+        askedAccounts_.clear();
+        askedGroups_.clear();
+        failure_ = 0;
+    }
     machineRoot_ = IsMachineRoot(root);
     if (machineRoot_) {
-        ListThroughNss(accounts_, groups_);
+        if (!ListThroughNss(accounts_, groups_)) return false;
     } else if (!ReadEntries(InRoot(root, "etc/passwd"), accounts_, ParseAccount) ||
                !ReadEntries(InRoot(root, "etc/group"), groups_, ParseGroup)) {
         return false;
@@ -274,9 +313,7 @@ void AccountCache::IndexMemberships() {
 bool AccountCache::IsListedMember(const Account& account, const Group& group) const {
     if (account.gid == group.gid) return true;
     // Only accounts of the listing have a place in it.
-    if (accounts_.empty() || &account < accounts_.data() ||
-        &account >= accounts_.data() + accounts_.size())
-        return group.HasMember(account.name);
+    if (!IsListed(account)) return group.HasMember(account.name);
     const std::uint64_t key = static_cast<std::uint64_t>(group.gid) << 32 |
                               static_cast<std::uint64_t>(&account - accounts_.data());
     return std::binary_search(memberships_.begin(), memberships_.end(), key);
@@ -293,19 +330,18 @@ Lookup AccountCache::FindAccount(const std::string& name, const Account*& accoun
         return Lookup::Found;
     }
     account = nullptr;
+    lastError_ = 0;
     if (const Account* listed = byName_.Find(name)) {
         account = lastAccount_ = listed;
         return Lookup::Found;
     }
     if (!machineRoot_) return Lookup::Missing;
-    passwd pw{};
-    Lookup found = AskNss<passwd>(
+    return AskByName<passwd>(
+        askedAccounts_, name, account,
         [&](passwd* entry, char* buffer, size_t size, passwd** result) {
             return getpwnam_r(name.c_str(), entry, buffer, size, result);
         },
-        pw);
-    if (found == Lookup::Found) account = &(askedAccounts_[name] = FromPasswd(pw));
-    return found;
+        FromPasswd);
 }
 
 Lookup AccountCache::FindGroup(const std::string& name, const Group*& group) {
@@ -314,19 +350,51 @@ Lookup AccountCache::FindGroup(const std::string& name, const Group*& group) {
         return Lookup::Found;
     }
     group = nullptr;
+    lastError_ = 0;
     if (const Group* listed = groupByName_.Find(name)) {
         group = lastGroup_ = listed;
         return Lookup::Found;
     }
     if (!machineRoot_) return Lookup::Missing;
-    struct group gr {};
-    Lookup found = AskNss<struct group>(
+    return AskByName<struct group>(
+        askedGroups_, name, group,
         [&](struct group* entry, char* buffer, size_t size, struct group** result) {
             return getgrnam_r(name.c_str(), entry, buffer, size, result);
         },
-        gr);
-    if (found == Lookup::Found) group = &(askedGroups_[name] = FromGroup(gr));
-    return found;
+        FromGroup);
+}
+
+template <class Raw, class Entry, class Call, class Copy>
+Lookup AccountCache::AskByName(std::map<std::string, Asked<Entry>>& asked, const std::string& name,
+                               const Entry*& found, Call call, Copy copy) {
+    const long long now = NowMs();
+    if (auto known = asked.find(name); known != asked.end()) {
+        const Asked<Entry>& answer = known->second;
+        if (now - answer.atMs < (answer.found ? kFoundTtlMs : kMissingTtlMs)) {
+            found = answer.found ? &answer.entry : nullptr;
+            return answer.found ? Lookup::Found : Lookup::Missing;
+        }
+    }
+    // A directory that just failed to answer is not asked again for a while: a slow
+    // server would otherwise cost its whole timeout once for every name.
+    if (failure_ != 0 && now - failedAtMs_ < kOutageHoldMs) {
+        lastError_ = failure_;
+        return Lookup::Failed;
+    }
+    Entry entry;
+    bool exists = false;
+    int error = AskNss<Raw>(
+        call, [&](const Raw& raw) { entry = copy(raw); }, exists);
+    if (error != 0) {
+        failure_ = lastError_ = error;
+        failedAtMs_ = NowMs();
+        return Lookup::Failed;
+    }
+    failure_ = 0;
+    Asked<Entry>& answer = asked[name];
+    answer = {exists, std::move(entry), NowMs()};
+    found = exists ? &answer.entry : nullptr;
+    return exists ? Lookup::Found : Lookup::Missing;
 }
 
 const std::vector<const Account*>& AccountCache::RegularAccounts() const {

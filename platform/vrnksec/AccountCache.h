@@ -34,7 +34,7 @@ enum class Lookup { Found, Missing, Failed };
 // The accounts and groups of one root. Another root is its etc files, read whole
 // and read again when they change. The machine's own root is whatever NSS gives:
 // the accounts it lists are kept the same way, and a name it does not list (a
-// directory service need not list) is asked for by name each time.
+// directory service need not list) is asked for by name, its answer kept a while.
 class AccountCache {
 public:
     // Refreshes when needed; false when the account system cannot be read. A change
@@ -49,6 +49,15 @@ public:
     // the account system lists.
     const Account* FindAccountIgnoringCase(const std::string& name) const;
     Lookup IsMember(const Account& account, const Group& group);
+    // The account system's error when the last FindAccount or FindGroup got no
+    // answer; 0 when it answered, yes or no.
+    int LastError() const { return lastError_; }
+    // Listed by the account system, not only found by name: an account of the local
+    // files, which the tools that edit them can change.
+    bool IsListed(const Account& account) const {
+        return !accounts_.empty() && &account >= accounts_.data() &&
+               &account < accounts_.data() + accounts_.size();
+    }
     // Membership as the listed groups show it, without asking anyone: for walks.
     bool IsListedMember(const Account& account, const Group& group) const;
     // Below UID_MIN or GID_MIN of the root: the system's own, root included.
@@ -94,9 +103,22 @@ private:
     // Put in name order the first time a walk needs them.
     mutable std::vector<const Account*> regular_;
     mutable bool regularSorted_ = false;
-    // Found by name through NSS, not listed by it; kept only until the next refresh.
-    std::map<std::string, Account> askedAccounts_;
-    std::map<std::string, Group> askedGroups_;
+    // What NSS said of a name it does not list, and when.
+    template <class Entry>
+    struct Asked {
+        bool found = false;
+        Entry entry;
+        long long atMs = 0;
+    };
+    template <class Raw, class Entry, class Call, class Copy>
+    Lookup AskByName(std::map<std::string, Asked<Entry>>& asked, const std::string& name,
+                     const Entry*& found, Call call, Copy copy);
+    std::map<std::string, Asked<Account>> askedAccounts_;
+    std::map<std::string, Asked<Group>> askedGroups_;
+    // The error of the last lookup by name that got no answer, and when it came.
+    int failure_ = 0;
+    long long failedAtMs_ = 0;
+    int lastError_ = 0;
     unsigned long uidMin_ = 1000;
     unsigned long gidMin_ = 1000;
     // Every listed membership as (gid << 32 | account's place in accounts_), sorted.

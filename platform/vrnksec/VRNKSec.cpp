@@ -5,7 +5,10 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -22,6 +25,8 @@ namespace {
 
 // How the last enumeration ended.
 std::int32_t g_enumError = 0;
+// Why the last question about an account or group got no answer; 0 when it got one.
+std::int32_t g_lookupError = 0;
 constexpr std::int32_t kErrorMoreData = 234;
 constexpr std::int32_t kErrorCantRead = 1012;
 constexpr std::int32_t kErrorInvalidName = 1315;
@@ -87,12 +92,37 @@ std::string ConfigValue(const std::string& key) {
     return config.Get(key);
 }
 
+// Keeps why a lookup got no answer, for GetLookupError.
+Lookup Noted(Lookup found, const AccountCache* accounts) {
+    g_lookupError = found != Lookup::Failed ? 0 : accounts ? accounts->LastError() : EIO;
+    return found;
+}
+
 // An account by name, when the names are valid and the account system answers.
 Lookup FindAccount(const char* user, AccountCache*& accounts, const Account*& account) {
     account = nullptr;
+    g_lookupError = 0;
     if (!IsValidAccountName(user)) return Lookup::Missing;
     accounts = Accounts(AccountRoot());
-    return accounts ? accounts->FindAccount(user, account) : Lookup::Failed;
+    return Noted(accounts ? accounts->FindAccount(user, account) : Lookup::Failed, accounts);
+}
+
+Lookup FindGroup(const char* group, AccountCache*& accounts, const Group*& entry) {
+    entry = nullptr;
+    g_lookupError = 0;
+    if (!IsValidAccountName(group)) return Lookup::Missing;
+    accounts = Accounts(AccountRoot());
+    return Noted(accounts ? accounts->FindGroup(group, entry) : Lookup::Failed, accounts);
+}
+
+// A service of the passwd line of nsswitch.conf other than the local files: a
+// directory, which need not list its accounts.
+bool NamesADirectory(const std::string& line) {
+    std::istringstream services(line.substr(line.find(':') + 1));
+    for (std::string service; services >> service;)
+        if (service[0] != '[' && service != "files" && service != "compat" && service != "systemd")
+            return true;
+    return false;
 }
 
 // The account and the group, both found in the root's account system, and both
@@ -105,10 +135,23 @@ struct Membership {
 };
 
 bool FindChangeableMembership(const char* user, const char* group, Membership& m) {
-    if (!IsValidAccountName(group) || FindAccount(user, m.accounts, m.account) != Lookup::Found ||
-        m.accounts->FindGroup(group, m.group) != Lookup::Found)
+    if (FindAccount(user, m.accounts, m.account) != Lookup::Found ||
+        FindGroup(group, m.accounts, m.group) != Lookup::Found)
         return false;
     return !m.accounts->IsSystem(*m.account) && !m.accounts->IsSystem(*m.group);
+}
+
+// Joins or leaves a group. usermod changes only accounts of the local files; an
+// account from a directory joins a local group through gpasswd, which finds it by name.
+int ChangeMembership(const Membership& m, bool join) {
+    const std::string user = m.account->name, group = m.group->name;
+    if (m.accounts->IsListed(*m.account)) {
+        std::vector<std::string> modify = Command("usermod", AccountRoot());
+        modify.insert(modify.end(),
+                      {join ? "--append" : "--remove", "--groups=" + group, "--", user});
+        return RunTool(modify);
+    }
+    return RunTool({ToolPath("gpasswd"), (join ? "--add=" : "--delete=") + user, "--", group});
 }
 
 bool IsYes(const std::string& value) {
@@ -187,10 +230,9 @@ std::int32_t UserExists(const char* user) {
 
 std::int32_t GroupExists(const char* group) {
     return Guard(0, [&] {
-        if (!IsValidAccountName(group)) return 0;
-        AccountCache* accounts = Accounts(AccountRoot());
+        AccountCache* accounts = nullptr;
         const Group* found = nullptr;
-        return accounts && accounts->FindGroup(group, found) == Lookup::Found ? 1 : 0;
+        return FindGroup(group, accounts, found) == Lookup::Found ? 1 : 0;
     });
 }
 
@@ -201,9 +243,9 @@ std::int32_t AddNtUser(const char* user, const char* password, const char* descr
         if (!IsValidAccountName(user) || !IsValidGecosField(description) ||
             !IsValidHomeDir(homeDir))
             return 0;
-        AccountCache* accounts = Accounts(root.c_str());
+        AccountCache* accounts = nullptr;
         const Account* existing = nullptr;
-        if (!accounts || accounts->FindAccount(user, existing) != Lookup::Missing) return 0;
+        if (FindAccount(user, accounts, existing) != Lookup::Missing) return 0;
         // Records match names without regard to case: such a twin could never be a ZEP user.
         if (accounts->FindAccountIgnoringCase(user)) return 0;
         std::string hash;
@@ -234,9 +276,7 @@ std::int32_t AddUserToGroup(const char* user, const char* group) {
         Membership m;
         if (!FindChangeableMembership(user, group, m)) return 0;
         if (m.accounts->IsMember(*m.account, *m.group) == Lookup::Found) return 1;
-        std::vector<std::string> modify = Command("usermod", AccountRoot());
-        modify.insert(modify.end(), {"--append", std::string("--groups=") + group, "--", user});
-        return RunTool(modify) == 0 ? 1 : 0;
+        return ChangeMembership(m, true) == 0 ? 1 : 0;
     });
 }
 
@@ -247,9 +287,7 @@ std::int32_t RemoveUserFromGroup(const char* user, const char* group) {
         // A primary group cannot be left this way.
         if (m.account->gid == m.group->gid) return 0;
         if (!m.group->HasMember(user)) return 1;
-        std::vector<std::string> modify = Command("usermod", AccountRoot());
-        modify.insert(modify.end(), {"--remove", std::string("--groups=") + group, "--", user});
-        return RunTool(modify) == 0 ? 1 : 0;
+        return ChangeMembership(m, false) == 0 ? 1 : 0;
     });
 }
 
@@ -262,7 +300,7 @@ std::int32_t IsUserInGroup(const char* user, const char* group) {
         if (found == Lookup::Failed) return -1;
         const Group* entry = nullptr;
         // A group that is not there is a fault of the account system, not an answer.
-        if (!accounts || accounts->FindGroup(group, entry) != Lookup::Found) return -1;
+        if (FindGroup(group, accounts, entry) != Lookup::Found) return -1;
         if (found == Lookup::Missing) return 0;
         switch (accounts->IsMember(*account, *entry)) {
             case Lookup::Found:
@@ -335,6 +373,19 @@ std::int32_t EnumUsersNotInGroup(const char* group, std::uint32_t* resume, char*
 
 std::int32_t GetEnumError(void) {
     return g_enumError;
+}
+
+std::int32_t GetLookupError(void) {
+    return g_lookupError;
+}
+
+std::int32_t AccountsFromDirectory(void) {
+    return Guard(0, [] {
+        std::ifstream nsswitch(InRoot(AccountRoot(), "etc/nsswitch.conf"));
+        for (std::string line; std::getline(nsswitch, line);)
+            if (line.rfind("passwd:", 0) == 0) return NamesADirectory(line) ? 1 : 0;
+        return 0;
+    });
 }
 
 std::int32_t GrantGroupRights(const char* group, std::int32_t count, const char* const* rights) {

@@ -126,6 +126,9 @@ protected:
         person.Click(WindowOf(line), x * width / templateCx, y * height / templateCy, clicks);
     }
 
+    // The program on the machine's own account system, not on the test's root: for
+    // scenarios in a namespace whose /etc is theirs.
+    bool onMachineAccounts = false;
     TempHive hive;
     TempAccountRoot root;
     VirtualDisplay display;
@@ -134,10 +137,11 @@ protected:
 
 private:
     void StartWith(const std::vector<std::string>& command, std::vector<std::string> environment) {
-        environment.insert(environment.end(),
-                           {"PATH=/usr/sbin:/usr/bin:/sbin:/bin", "LANG=C.UTF-8",
-                            "HOME=" + runtimeDir_, "XDG_RUNTIME_DIR=" + runtimeDir_,
-                            "ZEPADMIN_HIVE=" + hive.Path(), "VRNKSEC_ROOT=" + root.Dir()});
+        environment.insert(
+            environment.end(),
+            {"PATH=/usr/sbin:/usr/bin:/sbin:/bin", "LANG=C.UTF-8", "HOME=" + runtimeDir_,
+             "XDG_RUNTIME_DIR=" + runtimeDir_, "ZEPADMIN_HIVE=" + hive.Path()});
+        if (!onMachineAccounts) environment.push_back("VRNKSEC_ROOT=" + root.Dir());
         program = std::make_unique<RunningProgram>(display.Name(), environment, command);
     }
 

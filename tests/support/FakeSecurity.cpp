@@ -24,6 +24,12 @@ void Log(const std::string& call) {
     if (F().observer) F().observer(call);
 }
 
+// Whether the account system answers about user; notes it for GetLookupError.
+bool Answers(const char* user) {
+    F().lookupError = user && F().unanswered.count(user) ? F().lookupFailure : 0;
+    return F().lookupError == 0;
+}
+
 bool CopyOut(const std::string& text, char* buffer, std::int32_t size) {
     if (!buffer || size <= 0 || text.size() >= static_cast<size_t>(size)) return false;
     std::memcpy(buffer, text.c_str(), text.size() + 1);
@@ -40,14 +46,14 @@ std::int32_t IsWin95(void) {
 
 std::int32_t UserExists(const char* user) {
     Log("UserExists(" + S(user) + ")");
-    return user && F().users.count(user);
+    return Answers(user) && user && F().users.count(user);
 }
 
 std::int32_t AddNtUser(const char* user, const char* password, const char* description,
                        const char* homeDir) {
     // The password is kept with the account, not in the log.
     Log("AddNtUser(" + S(user) + "," + S(description) + "," + S(homeDir) + ")");
-    if (F().failAddNtUser || !user || F().users.count(user)) return 0;
+    if (F().failAddNtUser || !Answers(user) || !user || F().users.count(user)) return 0;
     F().users[user] = {"", S(homeDir), S(description), S(password)};
     return 1;
 }
@@ -81,7 +87,8 @@ std::int32_t RemoveUserFromGroup(const char* user, const char* group) {
 
 std::int32_t GetUserHomeDir(const char* user, char* buffer, std::int32_t size) {
     Log("GetUserHomeDir(" + S(user) + ")");
-    if (!user || F().homeDirUnreadable.count(user) || !F().users.count(user)) return 0;
+    if (!Answers(user) || !user || F().homeDirUnreadable.count(user) || !F().users.count(user))
+        return 0;
     return CopyOut(F().users[user].homeDir, buffer, size);
 }
 
@@ -99,7 +106,7 @@ std::int32_t IsAdministrator(void) {
 
 std::int32_t IsUserInGroup(const char* user, const char* group) {
     Log("IsUserInGroup(" + S(user) + "," + S(group) + ")");
-    if (user && F().membershipUnreadable.count(user)) return -1;
+    if (!Answers(user) || (user && F().membershipUnreadable.count(user))) return -1;
     return user && group && F().IsMember(user, group) ? 1 : 0;
 }
 
@@ -135,12 +142,20 @@ std::int32_t EnumUsersNotInGroup(const char* group, std::uint32_t* resume, char*
 
 std::int32_t GetUserFullName(const char* user, char* buffer, std::int32_t size) {
     Log("GetUserFullName(" + S(user) + ")");
-    if (!user || !F().users.count(user)) return 0;
+    if (!Answers(user) || !user || !F().users.count(user)) return 0;
     return CopyOut(F().users[user].fullName, buffer, size);
 }
 
 std::int32_t GetEnumError(void) {
     return F().enumError;
+}
+
+std::int32_t GetLookupError(void) {
+    return F().lookupError;
+}
+
+std::int32_t AccountsFromDirectory(void) {
+    return F().directory;
 }
 
 std::int32_t InitSecurity(void) {

@@ -34,6 +34,12 @@ struct FakeSecurity {
     bool failAddNtUser = false;
     std::set<std::string> membershipUnreadable;  // IsUserInGroup gives -1 for these
     std::set<std::string> homeDirUnreadable;     // GetUserHomeDir fails for these
+    // Every lookup of these names gets no answer, as from a directory out of reach:
+    // the call fails and GetLookupError tells lookupFailure.
+    std::set<std::string> unanswered;
+    int lookupFailure = 110;
+    int lookupError = 0;
+    bool directory = false;  // AccountsFromDirectory
     int enumFailAfter = -1;  // the walk fails on reaching the account at this position
     int enumFailCode = 0;
     int enumError = 0;

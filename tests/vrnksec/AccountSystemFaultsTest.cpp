@@ -68,9 +68,12 @@ TEST_P(OptionInjection, TextFromOutsideNeverBecomesAnOption) {
     const std::string after = root.Read("etc/passwd");
     if (GetParam().created) {
         EXPECT_NE(after.find("jdoe:x:"), std::string::npos);
-        if (!description.empty())
+        if (!description.empty()) {
             EXPECT_NE(after.find(":,,,," + description + ":"), std::string::npos) << after;
-        if (!home.empty()) EXPECT_NE(after.find(":" + home + ":"), std::string::npos) << after;
+        }
+        if (!home.empty()) {
+            EXPECT_NE(after.find(":" + home + ":"), std::string::npos) << after;
+        }
     } else {
         EXPECT_EQ(after, before);
     }
