@@ -416,6 +416,9 @@ const Account* AccountCache::FindAccountIgnoringCase(const std::string& name) co
 Lookup AccountCache::IsMember(const Account& account, const Group& group) {
     if (IsListedMember(account, group)) return Lookup::Found;
     if (!machineRoot_) return Lookup::Missing;
+    // getgrouplist tells no outage: a directory that just failed to answer would only
+    // seem to hold no membership.
+    if (failure_ != 0 && NowMs() - failedAtMs_ < kOutageHoldMs) return Lookup::Failed;
     // A directory service may hold memberships that no listed group shows.
     std::vector<gid_t> groups(64);
     for (;;) {

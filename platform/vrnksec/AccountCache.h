@@ -52,8 +52,7 @@ public:
     // The account system's error when the last FindAccount or FindGroup got no
     // answer; 0 when it answered, yes or no.
     int LastError() const { return lastError_; }
-    // Listed by the account system, not only found by name: an account of the local
-    // files, which the tools that edit them can change.
+    // Listed by the account system, not only found by name.
     bool IsListed(const Account& account) const {
         return !accounts_.empty() && &account >= accounts_.data() &&
                &account < accounts_.data() + accounts_.size();

@@ -141,17 +141,12 @@ bool FindChangeableMembership(const char* user, const char* group, Membership& m
     return !m.accounts->IsSystem(*m.account) && !m.accounts->IsSystem(*m.group);
 }
 
-// Joins or leaves a group. usermod changes only accounts of the local files; an
-// account from a directory joins a local group through gpasswd, which finds it by name.
+// Joins or leaves a group; usermod takes an account from a directory as well.
 int ChangeMembership(const Membership& m, bool join) {
-    const std::string user = m.account->name, group = m.group->name;
-    if (m.accounts->IsListed(*m.account)) {
-        std::vector<std::string> modify = Command("usermod", AccountRoot());
-        modify.insert(modify.end(),
-                      {join ? "--append" : "--remove", "--groups=" + group, "--", user});
-        return RunTool(modify);
-    }
-    return RunTool({ToolPath("gpasswd"), (join ? "--add=" : "--delete=") + user, "--", group});
+    std::vector<std::string> modify = Command("usermod", AccountRoot());
+    modify.insert(modify.end(), {join ? "--append" : "--remove", "--groups=" + m.group->name, "--",
+                                 m.account->name});
+    return RunTool(modify);
 }
 
 bool IsYes(const std::string& value) {

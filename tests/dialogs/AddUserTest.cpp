@@ -282,6 +282,85 @@ INSTANTIATE_TEST_SUITE_P(
                                  "root is a system account and cannot be a ZEP user."}),
     [](const auto& info) { return info.param.label; });
 
+// What the person sees when the account system does not answer (a directory out of
+// reach): the lookup's error, never "does not exist".
+std::string NoAnswer(const std::string& name) {
+    return "The account system did not answer about " + name +
+           " (Connection timed out).\nNothing was changed. Try again when it can be "
+           "reached.|" +
+           std::to_string(MB_ICONHAND);
+}
+
+TEST_F(AddUser, ATypedNameWithoutAnAnswerIsNotCalledMissing) {
+    ASSERT_TRUE(SetString(kSettingsPath, "AvoidUserList", "Y"));
+    Account("ldapuser");
+    fake.unanswered.insert("ldapuser");
+    Open();
+    steps.On(IDD_ADD_BY_NAME, [&](Hands& h) {
+        h.Type(IDC_BYNAME_USER, "ldapuser");
+        h.Enter();
+        EXPECT_FALSE(h.Dialog().IsModalEnded());
+        h.Click(IDCANCEL);
+    });
+    boxes.Answer(IDOK);
+    PressAdd();
+    EXPECT_EQ(Box(0), NoAnswer("ldapuser"));
+    EXPECT_FALSE(UserRecordExists("ldapuser"));
+}
+
+TEST_F(AddUser, AnAccountIsNotCreatedWhenTheAccountSystemCannotSayItIsFree) {
+    ASSERT_TRUE(SetString(kSettingsPath, "AvoidUserList", "Y"));
+    fake.unanswered.insert("kim");
+    Open();
+    steps
+        .On(IDD_ADD_BY_NAME,
+            [&](Hands& h) {
+                h.Click(IDC_CREATE_NEW_USER);
+                h.Click(IDCANCEL);
+            })
+        .On(IDD_ACCOUNT, [&](Hands& h) {
+            FillAccount(h, "kim", "", "", "", home);
+            h.Click(IDOK);
+        });
+    boxes.Answer(IDOK);
+    PressAdd();
+    EXPECT_EQ(Box(0), NoAnswer("kim"));
+    EXPECT_EQ(fake.CountCalls("AddNtUser"), 0);
+}
+
+TEST_F(AddUser, AHomeThatCannotBeAskedForIsReportedAndNothingIsStored) {
+    Account("kim");
+    Open();
+    fake.unanswered.insert("kim");
+    steps.On(IDD_PICK_USER, [&](Hands& h) {
+        h.ClickEntry(IDC_ACCOUNT_LIST, "kim");
+        h.Click(IDOK);
+    });
+    boxes.Answer(IDOK).Answer(IDOK);
+    PressAdd();
+    EXPECT_EQ(Box(0), NoAnswer("kim"));
+    EXPECT_EQ(Box(1),
+              "The user could not be added to the Windows NT security system." + kExclamation);
+    EXPECT_FALSE(UserRecordExists("kim"));
+    EXPECT_EQ(fake.CountCalls("AddUserToGroup"), 0);
+}
+
+class PickListNote : public AddUser, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(PickListNote, SaysDirectoryAccountsAreNotListedOnlyWhereTheyComeFromOne) {
+    fake.directory = GetParam();
+    Account("kim");
+    Open();
+    steps.On(IDD_PICK_USER, [&](Hands& h) {
+        EXPECT_EQ(h.Item<QWidget>(IDC_PICK_DIRECTORY_NOTE)->isVisible(), GetParam());
+        h.Click(IDCANCEL);
+    });
+    PressAdd();
+}
+
+INSTANTIATE_TEST_SUITE_P(Hosts, PickListNote, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "Directory" : "LocalOnly"; });
+
 TEST_F(AddUser, ATypedAccountNameBecomesAZepUser) {
     ASSERT_TRUE(SetString(kSettingsPath, "AvoidUserList", "y"));
     Account("kim", "Kim Lee");

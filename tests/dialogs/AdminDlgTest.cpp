@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QListView>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <ostream>
@@ -354,12 +355,13 @@ TEST_F(MainWindow, EscapeClosesTheHelp) {
     Open();
     dialog->Widget()->show();
     Button(static_cast<int>(ID_HELP))->click();
-    QWidget* help = nullptr;
+    // The help deletes itself once closed.
+    QPointer<QWidget> help;
     for (QWidget* window : QApplication::topLevelWidgets())
         if (window->objectName() == "help" && window->isVisible()) help = window;
     ASSERT_NE(help, nullptr);
     QApplication::setActiveWindow(help);
     ASSERT_TRUE(QTest::qWaitForWindowActive(help));
     QTest::keyClick(help->windowHandle(), Qt::Key_Escape);
-    EXPECT_FALSE(help->isVisible());
+    EXPECT_TRUE(!help || !help->isVisible());
 }

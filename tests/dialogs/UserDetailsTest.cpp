@@ -117,6 +117,26 @@ TEST_F(UserDetails, TheTemplateListIsFilledUnderTheWaitCursor) {
     EXPECT_EQ(depths, std::vector<int>{1});
 }
 
+TEST_F(UserDetails, FullNamesTheAccountSystemCannotGiveAreReportedOnceAndNothingIsLost) {
+    User("alice", "Alice Ames");
+    User("bob", "Bob Brown");
+    User("kim", "Kim Lee", "alice");
+    ASSERT_TRUE(SetString(UserPath("kim").c_str(), "HOMEDIR", "/home/kim"));
+    fake.unanswered = {"alice", "bob"};
+    boxes.Answer(IDOK);
+    Open("kim");
+    ASSERT_EQ(boxes.Calls().size(), 1u) << "one report for the outage, not one per user";
+    EXPECT_EQ(Box(0),
+              "The account system did not answer about alice (Connection timed out).\nNothing "
+              "was changed. Try again when it can be reached.|" +
+                  std::to_string(MB_ICONHAND));
+    EXPECT_EQ(ComboEntries(), (std::vector<std::string>{"alice", "bob"}));
+    EXPECT_EQ(Combo()->currentText().toStdString(), "alice");
+    hands->Click(IDOK);
+    EXPECT_EQ(ReadString(UserPath("kim").c_str(), "HOMEDIR"), "/home/kim");
+    EXPECT_EQ(ReadString(UserPath("kim").c_str(), "ENVSAMEAS"), "alice");
+}
+
 TEST_F(UserDetails, AVanishedUserIsReportedAndOkReportsHomeThenAdministrator) {
     User("kim");
     boxes.Answer(IDOK);

@@ -118,6 +118,10 @@ struct StyleCase {
     const char* entry;
 };
 
+void PrintTo(const StyleCase& c, std::ostream* os) {
+    *os << "style " << c.style;
+}
+
 class DirectoryNames : public Directory, public ::testing::WithParamInterface<StyleCase> {};
 
 TEST_P(DirectoryNames, DirectoryUsersInTheGroupAreListedWithTheirFullNamesAndNothingIsAsked) {

@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <iostream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -33,6 +34,8 @@ protected:
     }
     void TearDown() override {
         if (program) {
+            // What the program said, a sanitizer's report included, tells why.
+            if (HasFailure()) std::cerr << "program log:\n" << program->Log();
             program.reset();
         }
         std::error_code ignored;

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 
 #include "ChildProcess.h"
 
@@ -16,6 +17,10 @@ RunningProgram::RunningProgram(const std::string& display,
     env.insert(env.end(), {"DISPLAY=" + display, "QT_QPA_PLATFORM=xcb",
                            "QT_LOGGING_RULES=zepadmin.ui.info=true;zepadmin.ui.lists.info=true",
                            "QT_FORCE_STDERR_LOGGING=1"});
+    // A sanitized build reports under the suite's own settings.
+    for (const char* setting : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"})
+        if (const char* value = std::getenv(setting))
+            env.push_back(std::string(setting) + "=" + value);
     process_ = std::make_unique<ChildProcess>(command, env, -1, log[1]);
     close(log[1]);
     reader_ = std::thread([this, fd = log[0]] { ReadLog(fd); });
