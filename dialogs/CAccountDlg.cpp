@@ -4,6 +4,7 @@
 #include "framework/Controls.h"
 #include "framework/WinBase.h"
 #include "res/resource.h"
+#include "store/UserRecords.h"
 
 namespace {
 
@@ -85,11 +86,26 @@ void CAccountDlg::OnOK() {
         Refuse(IDS_SELECT_HOME, IDC_ACCOUNT_HOME);
         return;
     }
+    // A relative path would be made in whatever folder the program runs in.
+    if (m_strHomePath.str()[0] != '/') {
+        Refuse(IDS_HOME_NOT_ABSOLUTE, IDC_ACCOUNT_HOME);
+        return;
+    }
     m_strUserName = TrimRight(m_strUserName);
     UpdateData(FALSE);
     if (m_strUserName.GetLength() < 2) {
         Refuse(IDS_NAME_TOO_SHORT, IDC_ACCOUNT_PASSWORD);
         return;
+    }
+    // Said now, before a home is made, rather than as a failure of the store.
+    if (!m_bEditMode) {
+        if (const char* fault = NewUserNameFault(m_strUserName)) {
+            CString text;
+            text.Format(IDS_BAD_USER_NAME, m_strUserName.GetString(), fault);
+            AfxMessageBox(text, MB_OK);
+            GetDlgItem(IDC_ACCOUNT_USER)->SetFocus();
+            return;
+        }
     }
     if (!EnsureHomeDirectory()) return;
     CDialog::OnOK();

@@ -73,7 +73,7 @@ void CAdminDlg::FillUserList() {
     AfxGetApp()->BeginWaitCursor();
     m_listUsers.ResetContent();
     m_mapDisplay.RemoveAll();
-    m_entryNames.clear();
+    m_entryNames.Clear();
     // Many users: the list takes them all at once.
     m_listUsers.SetRedraw(FALSE);
     AddUsers();
@@ -95,9 +95,7 @@ void CAdminDlg::AddUsers() {
             display.Format("%s (%s)", user, fullName.GetString());
         FormatDisplayName(display, user, fullName);
         m_mapDisplay.SetAt(display, user);
-        int at = m_listUsers.AddString(display);
-        m_listUsers.SetItemData(at, m_entryNames.size());
-        m_entryNames.emplace_back(user);
+        m_entryNames.Add(m_listUsers, display, user);
     }
 }
 
@@ -109,11 +107,7 @@ void CAdminDlg::OnSelchangeUserList() {
 
 bool CAdminDlg::SelectedUser(int& index, CString& user) const {
     index = m_listUsers.GetCurSel();
-    if (index == LB_ERR) return false;
-    DWORD_PTR entry = m_listUsers.GetItemData(index);
-    if (entry >= m_entryNames.size()) return false;
-    user = m_entryNames[entry];
-    return true;
+    return m_entryNames.NameAt(m_listUsers, index, user);
 }
 
 void CAdminDlg::OnAdd() {

@@ -1,7 +1,6 @@
 #pragma once
 
-#include <vector>
-
+#include "dialogs/EntryNames.h"
 #include "framework/CDialog.h"
 #include "framework/CMapStringToString.h"
 #include "framework/Controls.h"
@@ -44,7 +43,7 @@ private:
     HICON m_hIcon;
     // Each entry's own user name, by the entry's item data: two users with the same
     // display text each stay reachable.
-    std::vector<CString> m_entryNames;
+    EntryNames m_entryNames;
 };
 
 constexpr UINT WM_CHECK_USERS = WM_USER + 1;

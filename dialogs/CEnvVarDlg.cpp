@@ -36,5 +36,12 @@ void CEnvVarDlg::OnOK() {
         AfxMessageBox(IDS_ENVVAR_NEEDS_NAME, MB_OK);
         return;
     }
+    // No environment can hold such a name. One stored by another program is still
+    // edited under its own name, which edit mode does not let change.
+    if (m_bAddMode && m_strName.str().find('=') != std::string::npos) {
+        AfxMessageBox(IDS_ENVVAR_NAME_EQUALS, MB_ICONEXCLAMATION);
+        GetDlgItem(IDC_ENV_NAME)->SetFocus();
+        return;
+    }
     CDialog::OnOK();
 }

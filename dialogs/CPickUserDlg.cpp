@@ -36,7 +36,7 @@ void CPickUserDlg::FillAccountList() {
     app->BeginWaitCursor();
     m_listAccounts.ResetContent();
     m_mapDisplay.RemoveAll();
-    m_entryNames.clear();
+    m_entryNames.Clear();
     m_listAccounts.SetRedraw(FALSE);
     if (!IsWin95()) {
         std::uint32_t resume = 0;
@@ -46,9 +46,7 @@ void CPickUserDlg::FillAccountList() {
             CString display;
             FormatDisplayName(display, name, fullName);
             m_mapDisplay.SetAt(display, name);
-            int at = m_listAccounts.AddString(display);
-            m_listAccounts.SetItemData(at, m_entryNames.size());
-            m_entryNames.emplace_back(name);
+            m_entryNames.Add(m_listAccounts, display, name);
         }
         m_listAccounts.SetRedraw(TRUE);
         if (std::int32_t error = GetEnumError()) {
@@ -67,9 +65,7 @@ void CPickUserDlg::OnOK() {
         AfxMessageBox(IDS_SELECT_USER, MB_OK);
         return;
     }
-    const DWORD_PTR entry = m_listAccounts.GetItemData(selected);
-    if (entry >= m_entryNames.size()) return;
-    m_strSelectedUser = m_entryNames[entry];
+    if (!m_entryNames.NameAt(m_listAccounts, selected, m_strSelectedUser)) return;
     CDialog::OnOK();
 }
 

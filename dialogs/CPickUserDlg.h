@@ -1,7 +1,6 @@
 #pragma once
 
-#include <vector>
-
+#include "dialogs/EntryNames.h"
 #include "framework/CDialog.h"
 #include "framework/CMapStringToString.h"
 #include "framework/Controls.h"
@@ -30,5 +29,5 @@ private:
     CListBox m_listAccounts;
     // Each entry's own account name, by the entry's item data: two entries with the
     // same display text still lead to two accounts.
-    std::vector<CString> m_entryNames;
+    EntryNames m_entryNames;
 };

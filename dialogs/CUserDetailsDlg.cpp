@@ -1,5 +1,6 @@
 #include "dialogs/CUserDetailsDlg.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -22,8 +23,8 @@ namespace {
 constexpr DWORD kMaxValueName = 16384;
 constexpr DWORD kNameBufferSize = 255;
 
-// The variable at index as "name=value", whatever the lengths; false at the end.
-bool ReadVariable(HKEY key, DWORD index, std::vector<char>& name, CString& entry) {
+// The variable at index, whatever the lengths; false at the end.
+bool ReadVariable(HKEY key, DWORD index, std::vector<char>& name, CString& value) {
     DWORD nameLength = static_cast<DWORD>(name.size()), size = 0;
     if (RegEnumValueA(key, index, name.data(), &nameLength, nullptr, nullptr, nullptr, &size) !=
         ERROR_SUCCESS)
@@ -36,16 +37,8 @@ bool ReadVariable(HKEY key, DWORD index, std::vector<char>& name, CString& entry
     data.resize(size);
     // Up to the first NUL: a string value carries its terminator.
     data.resize(data.find('\0') == std::string::npos ? data.size() : data.find('\0'));
-    entry.Format("%s=%s", name.data(), data.c_str());
+    value = data;
     return true;
-}
-
-// The text before the entry's first '=' is the name, the rest the value.
-void SplitEntry(const CString& entry, CString& name, CString& value) {
-    const std::string& text = entry.str();
-    size_t cut = text.find('=');
-    name = text.substr(0, cut);
-    value = cut == std::string::npos ? std::string() : text.substr(cut + 1);
 }
 
 }  // namespace
@@ -99,7 +92,8 @@ void CUserDetailsDlg::ReadRecord() {
         AfxMessageBox(IDS_REGISTRY_CORRUPT, MB_OK);
         return;
     }
-    ReadStringValue(key, "HOMEDIR", m_strHomeDir);
+    // Whole: OK writes it back, and a longer home than the others' must not come back empty.
+    ReadWholeStringValue(key, "HOMEDIR", m_strHomeDir);
     CString value;
     if (ReadStringValue(key, "ADMINKEY", value)) m_bAdministrator = TRUE;
     if (ReadStringValue(key, "ENVSAMEAS", value)) {
@@ -110,15 +104,19 @@ void CUserDetailsDlg::ReadRecord() {
 
 void CUserDetailsDlg::FillEnvList() {
     m_listEnv.ResetContent();
+    m_envNames.Clear();
     RegKey key;
     if (!IsSafeUserName(m_strUserName) ||
         key.Open(HKEY_LOCAL_MACHINE, UserEnvKeyPath(m_strUserName), KEY_READ) != ERROR_SUCCESS)
         return;
     std::vector<char> name(kMaxValueName);
-    CString entry;
+    CString value, entry;
     m_listEnv.SetRedraw(FALSE);
-    for (DWORD index = 0; ReadVariable(key, index, name, entry); ++index)
-        m_listEnv.AddString(entry);
+    for (DWORD index = 0; ReadVariable(key, index, name, value); ++index) {
+        entry.Format("%s=%s", name.data(), value.GetString());
+        // The entry knows its variable: a name may itself hold "=".
+        m_envNames.Add(m_listEnv, entry, name.data());
+    }
     m_listEnv.SetRedraw(TRUE);
 }
 
@@ -126,7 +124,7 @@ void CUserDetailsDlg::FillTemplateCombo() {
     CWinApp* app = AfxGetApp();
     m_comboTemplate.ResetContent();
     m_mapDisplay.RemoveAll();
-    m_templateNames.clear();
+    m_templateNames.Clear();
     int found = CB_ERR;
     // Once is enough: the next names meet the same outage.
     bool toldNoAnswer = false;
@@ -155,12 +153,8 @@ void CUserDetailsDlg::FillTemplateCombo() {
                 if (hasTemplate) continue;
             }
             FormatDisplayName(display, name, fullName);
-            int at = m_comboTemplate.AddString(display);
-            if (at != CB_ERR) {
-                m_comboTemplate.SetItemData(at, m_templateNames.size());
-                if (m_strSameAs == name) found = at;
-            }
-            m_templateNames.emplace_back(name);
+            int at = m_templateNames.Add(m_comboTemplate, display, name);
+            if (at != CB_ERR && m_strSameAs == name) found = at;
             m_mapDisplay.SetAt(display, name);
         }
     }
@@ -212,21 +206,20 @@ void CUserDetailsDlg::OnOK() {
 }
 
 void CUserDetailsDlg::StoreTemplateUser() {
-    int selected = m_comboTemplate.GetCurSel();
+    CString name;
     // Nothing chosen: the stored template stays as it was.
-    if (selected == CB_ERR) return;
-    DWORD_PTR entry = m_comboTemplate.GetItemData(selected);
-    if (entry >= m_templateNames.size()) return;
-    if (!SetUserValue(m_strUserName, "ENVSAMEAS", m_templateNames[entry]))
+    if (!m_templateNames.Selected(m_comboTemplate, name)) return;
+    if (!SetUserValue(m_strUserName, "ENVSAMEAS", name))
         AfxMessageBox("The template user was not stored because of an error.", MB_OK);
 }
 
 bool CUserDetailsDlg::SelectedEntry(CString& name, CString& value) const {
-    int selected = m_listEnv.GetCurSel();
-    if (selected == LB_ERR) return false;
+    const int selected = m_listEnv.GetCurSel();
+    if (!m_envNames.NameAt(m_listEnv, selected, name)) return false;
+    // The entry reads "name=value": what follows the name's own text is the value.
     CString entry;
     m_listEnv.GetText(selected, entry);
-    SplitEntry(entry, name, value);
+    value = entry.str().substr(std::min(entry.str().size(), name.str().size() + 1));
     return true;
 }
 
@@ -270,6 +263,11 @@ void CUserDetailsDlg::OnUserDetails() {
     if (account.DoModal() != IDOK) return;
     if (!UpdateUserRecord(account.m_strUserName, account.m_strHomePath,
                           account.m_bPasswordChanged ? account.m_strPassword.GetString() : nullptr,
-                          account.m_strFullName, account.m_strDescription))
+                          account.m_strFullName, account.m_strDescription)) {
         AfxMessageBox(IDS_UPDATE_FAILED, MB_OK);
+        return;
+    }
+    // The home just stored is what this dialog's OK stores again, not the old text.
+    m_strHomeDir = account.m_strHomePath;
+    GetDlgItem(IDC_DETAILS_HOME)->SetWindowText(m_strHomeDir);
 }

@@ -1,7 +1,6 @@
 #pragma once
 
-#include <vector>
-
+#include "dialogs/EntryNames.h"
 #include "framework/CDialog.h"
 #include "framework/CMapStringToString.h"
 #include "framework/Controls.h"
@@ -47,7 +46,7 @@ private:
 
     CListBox m_listEnv;
     CComboBox m_comboTemplate;
-    // Each template entry's own user name, by the entry's item data: two users with
-    // the same display text each store their own name.
-    std::vector<CString> m_templateNames;
+    // Two users with the same display text each store their own name.
+    EntryNames m_templateNames;
+    EntryNames m_envNames;
 };

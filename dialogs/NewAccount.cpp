@@ -15,7 +15,12 @@ void AddAccount(const CAccountDlg& account) {
         AfxMessageBox(IDS_NT_ADD_FAILED, MB_OK);
         return;
     }
-    if (account.m_bCreatedHome) SetHomeDirOwner(account.m_strUserName, account.m_strHomePath);
+    if (account.m_bCreatedHome && !SetHomeDirOwner(account.m_strUserName, account.m_strHomePath)) {
+        CString text;
+        text.Format(IDS_HOME_NOT_HANDED, account.m_strHomePath.GetString(),
+                    account.m_strUserName.GetString());
+        AfxMessageBox(text, MB_ICONEXCLAMATION);
+    }
 }
 
 }  // namespace

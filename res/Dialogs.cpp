@@ -211,7 +211,7 @@ const DialogTemplate& OptionsTemplate() {
              CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP,
              true,
              {"User Name", "Full Name", "User Name (Full Name)", "Full Name(User Name)"}},
-            {IDC_OPTIONS_DOMAIN_LABEL, "static", "Authentification Domain", 7, 39, 130, 8, 0},
+            {IDC_OPTIONS_DOMAIN_LABEL, "static", "Authentication Domain", 7, 39, 130, 8, 0},
             {IDC_OPTIONS_DOMAIN, "edit", "", 7, 49, 130, 12, kEdit},
             {IDC_OPTIONS_AVOID_LIST, "button", "Add User by name (not from list)", 7, 68, 150, 10,
              BS_AUTOCHECKBOX | WS_TABSTOP},

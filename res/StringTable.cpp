@@ -70,6 +70,13 @@ const std::vector<StringEntry>& ZepStringTable() {
         {IDS_NO_ANSWER,
          "The account system did not answer about %s (%s).\nNothing was changed. Try again "
          "when it can be reached."},
+        {IDS_ENVVAR_NAME_EQUALS, "A variable name cannot contain \"=\"."},
+        {IDS_HOME_NOT_ABSOLUTE,
+         "The home path must be a full path, beginning with \"/\".\nPlease try again"},
+        {IDS_BAD_USER_NAME, "The user name \"%s\" cannot be used: it %s.\nPlease try again"},
+        {IDS_HOME_NOT_HANDED,
+         "The directory %s was made, but could not be handed to the new account %s: it "
+         "still belongs to the administrator."},
     };
     return table;
 }

@@ -56,6 +56,10 @@ constexpr unsigned IDS_NO_SUCH_USER = 141;
 constexpr unsigned IDS_ALREADY_ZEP_USER = 143;
 // The program's own, beyond the texts it was given.
 constexpr unsigned IDS_NO_ANSWER = 200;
+constexpr unsigned IDS_ENVVAR_NAME_EQUALS = 201;
+constexpr unsigned IDS_HOME_NOT_ABSOLUTE = 202;
+constexpr unsigned IDS_BAD_USER_NAME = 203;
+constexpr unsigned IDS_HOME_NOT_HANDED = 204;
 
 constexpr unsigned IDM_ABOUTBOX = 0x0010;
 

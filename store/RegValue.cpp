@@ -1,6 +1,8 @@
 #include "store/RegValue.h"
 
+#include <algorithm>
 #include <cstring>
+#include <string>
 
 bool ReadStringValue(HKEY key, LPCSTR name, CString& text) {
     char buffer[256];
@@ -10,6 +12,19 @@ bool ReadStringValue(HKEY key, LPCSTR name, CString& text) {
         return false;
     buffer[size] = '\0';
     text = buffer;
+    return true;
+}
+
+bool ReadWholeStringValue(HKEY key, LPCSTR name, CString& text) {
+    DWORD size = 0;
+    if (RegQueryValueExA(key, name, nullptr, nullptr, nullptr, &size) != ERROR_SUCCESS)
+        return false;
+    std::string data(size, '\0');
+    if (RegQueryValueExA(key, name, nullptr, nullptr, reinterpret_cast<LPBYTE>(data.data()),
+                         &size) != ERROR_SUCCESS)
+        return false;
+    data.resize(std::min<size_t>(size, data.find('\0')));
+    text = data;
     return true;
 }
 

@@ -43,15 +43,24 @@ bool IsSafeUserName(LPCSTR user) {
 }
 
 bool IsValidNewUserName(LPCSTR user) {
-    if (!IsSafeUserName(user) || std::strlen(user) > kMaxNewUserName || user[0] == '-')
-        return false;
+    return NewUserNameFault(user) == nullptr;
+}
+
+const char* NewUserNameFault(LPCSTR user) {
+    if (!user || !*user) return "is empty";
+    if (std::strlen(user) > kMaxNewUserName) return "is longer than 32 characters";
+    if (user[0] == '-') return "begins with \"-\"";
     bool digitsOnly = true;
     for (const char* p = user; *p; ++p) {
         auto c = static_cast<unsigned char>(*p);
-        if (c <= 0x20 || c == 0x7F || c == ':' || c == ',' || c == '/') return false;
+        if (c <= 0x20 || c == 0x7F || c == ':' || c == ',' || c == '/' || c == '\\')
+            return "holds a blank, a control character or one of : , / \\";
         digitsOnly = digitsOnly && c >= '0' && c <= '9';
     }
-    return !digitsOnly && !IsSystemAccount(user);
+    if (digitsOnly) return "is made of digits only";
+    if (!IsSafeUserName(user)) return "is not a name a record can have";
+    if (IsSystemAccount(user)) return "is the name of a system account";
+    return nullptr;
 }
 
 bool UserRecordExists(LPCSTR user) {
@@ -100,7 +109,7 @@ int ReadUserDetails(LPCSTR user, CString& homeDir, CString& fullName, CString& d
     if (IsRegistryMode()) {
         RegKey environment;
         if (environment.Open(key, "Environment", KEY_READ) == ERROR_SUCCESS &&
-            !ReadStringValue(key, "HOMEDIR", homeDir))
+            !ReadWholeStringValue(key, "HOMEDIR", homeDir))
             homeDir.Empty();
         return 1;
     }

@@ -14,6 +14,9 @@ bool IsSafeUserName(LPCSTR user);
 // (no blanks, separators or leading '-', not all digits, at most 32 bytes), and
 // not the name of a system account.
 bool IsValidNewUserName(LPCSTR user);
+// What keeps a name from being a new user's, as the end of a sentence about it
+// ("it is made of digits only"), or null when nothing does.
+const char* NewUserNameFault(LPCSTR user);
 // True when the user has a record.
 bool UserRecordExists(LPCSTR user);
 

@@ -2,6 +2,7 @@
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
+#include <QKeyEvent>
 #include <QMessageBox>
 #include <QPointer>
 #include <QShortcut>
@@ -140,6 +141,25 @@ MessageBoxHook AfxSetMessageBoxHook(MessageBoxHook hook) {
 
 namespace {
 
+// A question without Cancel is left only by its answers: Escape and the window's
+// close box do nothing, as on the platform.
+class AnswerOnly : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::KeyPress &&
+            static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape)
+            return true;
+        if (event->type() == QEvent::Close && event->spontaneous()) {
+            event->ignore();
+            return true;
+        }
+        return false;
+    }
+};
+
 // The box as the platform draws it, from the MB_ flags.
 void Configure(QMessageBox& box, UINT type) {
     box.setObjectName("messagebox");
@@ -154,6 +174,7 @@ void Configure(QMessageBox& box, UINT type) {
         case MB_YESNO:
             box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
             box.setDefaultButton(QMessageBox::Yes);
+            box.installEventFilter(new AnswerOnly(&box));
             break;
         default:
             box.setStandardButtons(QMessageBox::Ok);

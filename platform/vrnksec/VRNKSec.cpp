@@ -134,11 +134,19 @@ struct Membership {
     const Group* group = nullptr;
 };
 
+// A system group this library made (the ZEP group is one): its own to change, unlike
+// the machine's.
+bool MadeHere(const std::string& group) {
+    KeyValueFile state = StateFile(AccountRoot());
+    return state.Load() && state.Get("made." + group) == "yes";
+}
+
 bool FindChangeableMembership(const char* user, const char* group, Membership& m) {
     if (FindAccount(user, m.accounts, m.account) != Lookup::Found ||
         FindGroup(group, m.accounts, m.group) != Lookup::Found)
         return false;
-    return !m.accounts->IsSystem(*m.account) && !m.accounts->IsSystem(*m.group);
+    return !m.accounts->IsSystem(*m.account) &&
+           (!m.accounts->IsSystem(*m.group) || MadeHere(m.group->name));
 }
 
 // Joins or leaves a group; usermod takes an account from a directory as well.
@@ -256,9 +264,11 @@ std::int32_t CreateGroup(const char* group, const char* comment) {
     return Guard(0, [&] {
         std::string root = AccountRoot();
         if (!IsValidAccountName(group) || GroupExists(group)) return 0;
+        // A system group: it takes no id from the range of the people's own groups.
         std::vector<std::string> add = Command("groupadd", root);
-        add.insert(add.end(), {"--", group});
+        add.insert(add.end(), {"--system", "--", group});
         if (RunTool(add) != 0) return 0;
+        if (!UpdateState(std::string("made.") + group, "yes")) return 0;
         // Groups carry no comment on this platform; the library keeps it.
         if (comment && *comment && IsValidStateText(comment))
             UpdateState(std::string("comment.") + group, comment);

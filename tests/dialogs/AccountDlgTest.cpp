@@ -104,18 +104,64 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"OneLetterAndSpaces", "j   ", "", "", true, kTooShort, IDC_ACCOUNT_PASSWORD}),
     [](const auto& info) { return info.param.label; });
 
-TEST_F(AccountDialog, TrailingWhiteSpaceIsTrimmedAndShownLeadingSpaceStays) {
+TEST_F(AccountDialog, TrailingWhiteSpaceIsTrimmedAndShown) {
     Open(FALSE);
-    Fill(" jdoe", "pw", "pw", home);
+    Fill("jdoe", "pw", "pw", home);
     // The trim set: space, tab, line feed, vertical tab, form feed, carriage return.
-    hands->Paste(IDC_ACCOUNT_USER, " jdoe \t\n\v\f\r ");
+    hands->Paste(IDC_ACCOUNT_USER, "jdoe \t\n\v\f\r ");
     hands->Click(IDOK);
     EXPECT_TRUE(dialog->IsModalEnded());
     EXPECT_EQ(dialog->ModalResult(), IDOK);
-    EXPECT_STREQ(dialog->m_strUserName, " jdoe");
-    EXPECT_EQ(hands->Text(IDC_ACCOUNT_USER), " jdoe");
+    EXPECT_STREQ(dialog->m_strUserName, "jdoe");
+    EXPECT_EQ(hands->Text(IDC_ACCOUNT_USER), "jdoe");
     EXPECT_STREQ(dialog->m_strPassword, "pw");
     EXPECT_STREQ(dialog->m_strHomePath, home.c_str());
+}
+
+struct NameCase {
+    const char* label;
+    const char* typed;
+    const char* fault;
+};
+
+void PrintTo(const NameCase& c, std::ostream* os) {
+    *os << c.label;
+}
+
+class AccountDialogNames : public AccountDialog, public ::testing::WithParamInterface<NameCase> {};
+
+TEST_P(AccountDialogNames, ANameNoAccountCouldHaveIsRefusedAtOkWithWhy) {
+    Open(FALSE);
+    Fill(GetParam().typed, "", "", home + "/new");
+    boxes.Answer(IDOK);
+    hands->Click(IDOK);
+    EXPECT_FALSE(dialog->IsModalEnded());
+    EXPECT_EQ(Box(0), std::string("The user name \"") + GetParam().typed +
+                          "\" cannot be used: it " + GetParam().fault + ".\nPlease try again|0");
+    EXPECT_EQ(hands->FocusedId(), IDC_ACCOUNT_USER);
+    EXPECT_FALSE(std::filesystem::exists(home + "/new"))
+        << "nothing made before the name is known good";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Typed, AccountDialogNames,
+    ::testing::Values(
+        NameCase{"LeadingSpace", " jdoe", "holds a blank, a control character or one of : , / \\"},
+        NameCase{"Slash", "a/b", "holds a blank, a control character or one of : , / \\"},
+        NameCase{"LeadingDash", "-x", "begins with \"-\""},
+        NameCase{"Digits", "1234", "is made of digits only"}),
+    [](const auto& info) { return info.param.label; });
+
+TEST_F(AccountDialog, ARelativeHomeIsRefusedBeforeAnythingIsMade) {
+    Open(FALSE);
+    Fill("jdoe", "", "", "relhome");
+    boxes.Answer(IDOK);
+    hands->Click(IDOK);
+    EXPECT_FALSE(dialog->IsModalEnded());
+    EXPECT_EQ(Box(0),
+              "The home path must be a full path, beginning with \"/\".\nPlease try again|0");
+    EXPECT_EQ(hands->FocusedId(), IDC_ACCOUNT_HOME);
+    EXPECT_FALSE(std::filesystem::exists("relhome"));
 }
 
 TEST_F(AccountDialog, OnlyTheSixWhiteSpaceBytesAreTrimmed) {

@@ -95,15 +95,15 @@ void PrintTo(const HostileName& c, std::ostream* os) {
 }
 
 const std::string kNotCreated = "The user could not be added to the Windows NT security system.|0";
-const std::string kExists =
-    "A user already exists with this user name. Please select another user name and try again.|0";
 const std::string kTooShort = "User name must have at least two characters\nPlease try again|0";
-const std::string kNotAdded =
-    "The user could not be added to the ZEP security system." + kExclamation;
 
-HostileName Refused(const char* label, const std::string& name) {
-    return {label, name, "User " + name + " does not exist." + kExclamation, kNotCreated,
-            kNotAdded};
+const std::string kHolds = "holds a blank, a control character or one of : , / \\";
+
+// Refused by the by-name dialog as unknown, and by the account dialog's OK for the fault.
+HostileName Refused(const char* label, const std::string& name, const std::string& fault) {
+    const std::string badName =
+        "The user name \"" + name + "\" cannot be used: it " + fault + ".\nPlease try again|0";
+    return {label, name, "User " + name + " does not exist." + kExclamation, badName, badName};
 }
 
 class RealAddHostile : public RealAdd, public ::testing::WithParamInterface<HostileName> {};
@@ -162,15 +162,20 @@ TEST_P(RealAddHostile, ARegistryRecordOfThatNameIsRefused) {
 INSTANTIATE_TEST_SUITE_P(
     Names, RealAddHostile,
     ::testing::Values(
-        Refused("LeadingDashOption", "-oroot"), Refused("Colon", "a:b"), Refused("PathUp", "../x"),
-        Refused("InnerSpace", "x y"), Refused("Backslash", "a\\b"), Refused("InnerTab", "a\tb"),
+        Refused("LeadingDashOption", "-oroot", "begins with \"-\""),
+        Refused("Colon", "a:b", kHolds), Refused("PathUp", "../x", kHolds),
+        Refused("InnerSpace", "x y", kHolds), Refused("Backslash", "a\\b", kHolds),
+        Refused("InnerTab", "a\tb", kHolds),
         // The account dialog takes no paste longer than its 20 bytes: its box stays empty.
         HostileName{"ThreeHundred", std::string(300, 'a'),
                     "User " + std::string(300, 'a') + " does not exist." + kExclamation, kTooShort,
                     kTooShort},
         HostileName{"SystemAccount", "root",
-                    "root is a system account and cannot be a ZEP user." + kExclamation, kExists,
-                    kNotAdded}),
+                    "root is a system account and cannot be a ZEP user." + kExclamation,
+                    "The user name \"root\" cannot be used: it is the name of a system "
+                    "account.\nPlease try again|0",
+                    "The user name \"root\" cannot be used: it is the name of a system "
+                    "account.\nPlease try again|0"}),
     [](const auto& info) { return info.param.label; });
 
 TEST_F(RealAdd, ANewAccountGetsTheHomeMadeForItAndBecomesAZepUserFromTheList) {

@@ -436,6 +436,21 @@ TEST_F(AddUser, ANewAccountFromTheByNameDialogIsNamedInItsBoxAndAddedOnOk) {
     EXPECT_EQ(fake.homeOwners[newHome], "kim") << "the directory made for it is the account's";
 }
 
+TEST_F(AddUser, AHomeThatCannotBeHandedToTheNewAccountIsReported) {
+    ASSERT_TRUE(SetString(kSettingsPath, "AvoidUserList", "Y"));
+    fake.failSetHomeDirOwner = true;
+    const std::string newHome = home + "/kim";
+    Open();
+    CreateAccountFrom(IDD_ADD_BY_NAME, "kim", newHome);
+    boxes.Answer(IDYES).Answer(IDOK);  // make the directory; then the report
+    PressAdd();
+    EXPECT_TRUE(fake.users.count("kim")) << "the account stays";
+    EXPECT_EQ(Box(1), "The directory " + newHome +
+                          " was made, but could not be handed to the new account kim: it still "
+                          "belongs to the administrator." +
+                          kExclamation);
+}
+
 TEST_F(AddUser, AnExistingHomeIsNotHandedToTheNewAccount) {
     ASSERT_TRUE(SetString(kSettingsPath, "AvoidUserList", "Y"));
     Open();

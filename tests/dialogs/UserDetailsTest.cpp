@@ -316,27 +316,46 @@ TEST_F(UserDetails, EditChangesTheValueSplitAtTheFirstEquals) {
     EXPECT_EQ(Variable("kim", "OPTS"), "a=c");
 }
 
-TEST_F(UserDetails, ANameWithEqualsIsEditedAndDeletedUnderItsFirstPart) {
+TEST_F(UserDetails, EachEntryActsOnItsOwnVariableWhateverItsNameHolds) {
     User("kim");
-    Variable("kim", "A=B", "c");  // stored by another program
+    Variable("kim", "X", "1");
+    Variable("kim", "X=Y", "z");  // stored by another program
     Open("kim");
     steps.On(IDD_ENV_VAR, [](Hands& h) {
-        EXPECT_EQ(h.Text(IDC_ENV_NAME), "A");
-        EXPECT_EQ(h.Text(IDC_ENV_VALUE), "B=c");
+        EXPECT_EQ(h.Text(IDC_ENV_NAME), "X=Y");
+        EXPECT_EQ(h.Text(IDC_ENV_VALUE), "z");
+        h.Paste(IDC_ENV_VALUE, "w=v");
         h.Click(IDOK);
     });
-    hands->ClickEntry(IDC_ENV_LIST, "A=B=c", true);  // a double click edits
+    hands->ClickEntry(IDC_ENV_LIST, "X=Y=z", true);  // a double click edits
     QApplication::processEvents();
-    EXPECT_EQ(Variable("kim", "A"), "B=c");
-    hands->ClickEntry(IDC_ENV_LIST, "A=B=c");
+    EXPECT_EQ(Variable("kim", "X=Y"), "w=v");
+    EXPECT_EQ(Variable("kim", "X"), "1") << "no variable was made or changed in its place";
+    EXPECT_EQ(hands->Entries(IDC_ENV_LIST), (std::vector<std::string>{"X=1", "X=Y=w=v"}));
+    hands->ClickEntry(IDC_ENV_LIST, "X=Y=w=v");
+    hands->Click(IDC_ENV_DEL);
+    EXPECT_EQ(Variable("kim", "X=Y"), "<absent>");
+    EXPECT_EQ(Variable("kim", "X"), "1");
+    EXPECT_TRUE(boxes.Calls().empty());
+}
+
+TEST_F(UserDetails, ANewNameWithEqualsIsRefusedAndTheDialogStays) {
+    User("kim");
+    Open("kim");
+    steps.On(IDD_ENV_VAR, [&](Hands& h) {
+        h.Type(IDC_ENV_NAME, "A=B");
+        h.Type(IDC_ENV_VALUE, "c");
+        h.Click(IDOK);
+        EXPECT_FALSE(h.Dialog().IsModalEnded());
+        EXPECT_EQ(h.FocusedId(), IDC_ENV_NAME);
+        h.Click(IDCANCEL);
+    });
     boxes.Answer(IDOK);
-    hands->Click(IDC_ENV_DEL);
-    EXPECT_EQ(Variable("kim", "A"), "<absent>") << "deleted under its first part";
-    hands->ClickEntry(IDC_ENV_LIST, "A=B=c");
-    hands->Click(IDC_ENV_DEL);
-    EXPECT_EQ(Box(0), "An attempt to delete the user environment variable failed.|" +
-                          std::to_string(MB_ICONHAND));
-    EXPECT_EQ(Variable("kim", "A=B"), "c");
+    hands->Click(IDC_ENV_ADD);
+    EXPECT_EQ(Box(0),
+              "A variable name cannot contain \"=\".|" + std::to_string(MB_ICONEXCLAMATION));
+    EXPECT_EQ(Variable("kim", "A"), "<absent>");
+    EXPECT_EQ(Variable("kim", "A=B"), "<absent>");
 }
 
 TEST_F(UserDetails, DeleteRemovesAtOnceWithoutAsking) {
@@ -404,9 +423,19 @@ TEST_F(UserDetails, UserDetailsRewritesTheRecordAndKeepsAnUnchangedPassword) {
     EXPECT_EQ(Value("kim", "FULLNAME"), "Kim Park");
     EXPECT_EQ(Value("kim", "HOMEDIR"), moved);
     EXPECT_EQ(Value("kim", "VRNKPW"), scrambled);
-    EXPECT_EQ(hands->Text(IDC_DETAILS_HOME), home) << "the record is not read again";
+    EXPECT_EQ(hands->Text(IDC_DETAILS_HOME), moved) << "the home just stored is shown";
     hands->Click(IDOK);
-    EXPECT_EQ(Value("kim", "HOMEDIR"), home) << "and its OK stores what it shows";
+    EXPECT_EQ(Value("kim", "HOMEDIR"), moved) << "and OK does not write the old one back";
+}
+
+TEST_F(UserDetails, AHomeLongerThanTheOtherValuesIsShownWholeAndKeptByOk) {
+    User("kim");
+    const std::string home = "/srv/" + std::string(290, 'h');
+    ASSERT_TRUE(SetString(UserPath("kim").c_str(), "HOMEDIR", home));
+    Open("kim");
+    EXPECT_EQ(hands->Text(IDC_DETAILS_HOME), home);
+    hands->Click(IDOK);
+    EXPECT_EQ(Value("kim", "HOMEDIR"), home);
 }
 
 TEST_F(UserDetails, AChangedPasswordIsStoredAndAFailedUpdateReported) {

@@ -174,6 +174,39 @@ TEST_F(Framework, MessageBoxesShowTheirTextAsPlainText) {
     EXPECT_EQ(box->windowTitle(), "<u>C</u>");
 }
 
+struct EscapeCase {
+    const char* label;
+    UINT type;
+    bool closes;  // and with which answer
+    int answer;
+};
+
+void PrintTo(const EscapeCase& c, std::ostream* os) {
+    *os << c.label;
+}
+
+class MessageBoxEscape : public Framework, public ::testing::WithParamInterface<EscapeCase> {};
+
+TEST_P(MessageBoxEscape, EscapeCancelsOnlyWhereTheBoxHasAWayOut) {
+    std::unique_ptr<QMessageBox> box = AfxBuildMessageBox(nullptr, "?", "C", GetParam().type);
+    box->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(box.get()));
+    QWidget* focus = box->focusWidget() ? box->focusWidget() : box.get();
+    QTest::keyClick(focus, Qt::Key_Escape);
+    EXPECT_EQ(!box->isVisible(), GetParam().closes);
+    if (GetParam().closes) {
+        EXPECT_EQ(box->clickedButton(),
+                  box->button(static_cast<QMessageBox::StandardButton>(GetParam().answer)));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, MessageBoxEscape,
+    ::testing::Values(EscapeCase{"YesNo", MB_YESNO | MB_ICONEXCLAMATION, false, 0},
+                      EscapeCase{"OkCancel", MB_OKCANCEL, true, QMessageBox::Cancel},
+                      EscapeCase{"Ok", MB_OK, true, QMessageBox::Ok}),
+    [](const auto& info) { return info.param.label; });
+
 TEST_F(Framework, EnterPressesTheFocusedButtonElseTheDefault) {
     ExchangeDlg dialog;
     ASSERT_TRUE(dialog.Create());

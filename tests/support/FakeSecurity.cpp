@@ -174,7 +174,7 @@ std::int32_t IsSystemAccount(const char* user) {
 
 std::int32_t SetHomeDirOwner(const char* user, const char* directory) {
     Log("SetHomeDirOwner(" + S(user) + "," + S(directory) + ")");
-    if (!user || !directory || !F().users.count(user)) return 0;
+    if (F().failSetHomeDirOwner || !user || !directory || !F().users.count(user)) return 0;
     F().homeOwners[directory] = user;
     return 1;
 }

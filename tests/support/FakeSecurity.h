@@ -32,6 +32,7 @@ struct FakeSecurity {
     bool failRemoveUserFromGroup = false;
     bool failCreateGroup = false;
     bool failAddNtUser = false;
+    bool failSetHomeDirOwner = false;
     std::set<std::string> membershipUnreadable;  // IsUserInGroup gives -1 for these
     std::set<std::string> homeDirUnreadable;     // GetUserHomeDir fails for these
     // Every lookup of these names gets no answer, as from a directory out of reach:

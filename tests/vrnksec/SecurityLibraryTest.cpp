@@ -72,6 +72,34 @@ TEST_F(SecurityLibrary, CreatesAGroupAndAnAccountAndMovesItInAndOut) {
     EXPECT_EQ(UserExists("nobody-here"), 0);
 }
 
+// The numeric field of a line of an account file, by the line's name and the field's place.
+long Field(const std::string& file, const std::string& name, int place) {
+    size_t at = file.find(name + ":");
+    if (at != 0) at = file.find("\n" + name + ":") + 1;
+    std::string line = file.substr(at, file.find('\n', at) - at);
+    for (int i = 0; i < place; ++i) line = line.substr(line.find(':') + 1);
+    return std::stol(line.substr(0, line.find(':')));
+}
+
+TEST_F(SecurityLibrary, TheGroupIsASystemOneWhoseMembershipsRemainTheLibrarys) {
+    ASSERT_EQ(CreateGroup("ZEP_USERS", "Users of ZEP"), 1);
+    EXPECT_LT(Field(root.Read("etc/group"), "ZEP_USERS", 2), 1000) << root.Read("etc/group");
+    // The machine's first person gets a group of the same number as the account.
+    ASSERT_EQ(AddNtUser("jdoe", "", "", "/home/jdoe"), 1);
+    const std::string passwd = root.Read("etc/passwd");
+    EXPECT_EQ(Field(passwd, "jdoe", 2), Field(passwd, "jdoe", 3)) << passwd;
+    EXPECT_EQ(AddUserToGroup("jdoe", "ZEP_USERS"), 1);
+    EXPECT_EQ(IsUserInGroup("jdoe", "ZEP_USERS"), 1);
+    EXPECT_EQ(RemoveUserFromGroup("jdoe", "ZEP_USERS"), 1);
+    EXPECT_EQ(IsUserInGroup("jdoe", "ZEP_USERS"), 0);
+    // The machine's own system groups stay out of reach.
+    root.Append("etc/group", "sudo:x:27:\n");
+    root.Append("etc/gshadow", "sudo:!::\n");
+    usleep(20 * 1000);  // a change made outside shows within a few milliseconds
+    EXPECT_EQ(AddUserToGroup("jdoe", "sudo"), 0);
+    EXPECT_EQ(IsUserInGroup("jdoe", "sudo"), 0);
+}
+
 TEST_F(SecurityLibrary, ResultsThatDoNotFitTheBufferFail) {
     ASSERT_EQ(AddNtUser("jdoe", "", "", "/home/jdoe"), 1);
     // Only a name given outside the library makes a full name.
