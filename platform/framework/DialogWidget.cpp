@@ -149,7 +149,12 @@ QWidget* DialogWidget::MakeItem(const DialogItem& item) {
     }
     if (kind == "edit") {
         auto* edit = new QLineEdit(this);
-        if (item.style & ES_PASSWORD) edit->setEchoMode(QLineEdit::Password);
+        if (item.style & ES_PASSWORD) {
+            edit->setEchoMode(QLineEdit::Password);
+            // The style's large dot would not let a box of the template's width show a
+            // password of its full length; the narrow bullet does.
+            edit->setStyleSheet("QLineEdit { lineedit-password-character: 8226; }");
+        }
         if (item.style & ES_READONLY) edit->setReadOnly(true);
         return edit;
     }
