@@ -9,6 +9,7 @@
 
 #include "AppFixture.h"
 #include "DialogSteps.h"
+#include "RegistryFaults.h"
 #include "dialogs/CAdminDlg.h"
 #include "res/resource.h"
 #include "store/DisplayName.h"
@@ -113,6 +114,22 @@ TEST_F(AddUser, RegistryModeStoresTheFiveValuesOfTheAccountDialog) {
     EXPECT_EQ(Value("jdoe", "VRNKPW"), field);
     EXPECT_EQ(List(), std::vector<std::string>{"jdoe (John Doe)"});
     EXPECT_EQ(fake.CountCalls("AddUserToGroup"), 0) << "records only, in this mode";
+}
+
+TEST_F(AddUser, RegistryModeStoresTheRecordUnderTheWaitCursor) {
+    UseRegistryMode(true);
+    Open();
+    std::vector<int> depths;
+    RegistryFaults::Get().onSetValue = [&](const std::string& name) {
+        if (name == "HOMEDIR") depths.push_back(app->WaitCursorDepth());
+    };
+    steps.On(IDD_ACCOUNT, [&](Hands& h) {
+        FillAccount(h, "jdoe", "", "", "", home);
+        h.Click(IDOK);
+    });
+    PressAdd();
+    RegistryFaults::Get().onSetValue = nullptr;
+    EXPECT_EQ(depths, std::vector<int>{1});
 }
 
 TEST_F(AddUser, RegistryModeReportsARefusedRecordAndLeavesTheListAlone) {
@@ -536,19 +553,4 @@ TEST_F(AddUser, ANewAccountFromThePickListIsListedInPlaceAndNotSelected) {
     PressAdd();
     EXPECT_TRUE(Has("AddNtUser@1"));
     EXPECT_TRUE(Has("EnumUsersNotInGroup@2")) << "the refill brackets again inside";
-}
-
-TEST_F(AddUser, TwoZepUsersOfTheSameDisplayTextAreEachDeletedAsThemselves) {
-    g_nNameDisplay = 1;
-    ZepUser("ann", "Ann Lee");
-    ZepUser("anna", "Ann Lee");
-    Open();
-    for (int row : {0, 1}) {
-        mainHands->ClickEntryAt(IDC_USERLIST, row);
-        boxes.Answer(IDCANCEL);
-        mainHands->Click(IDC_DEL);
-    }
-    ASSERT_EQ(boxes.Calls().size(), 2u);
-    EXPECT_EQ(boxes.Calls()[0].text, "Are you sure you want to delete user ann?");
-    EXPECT_EQ(boxes.Calls()[1].text, "Are you sure you want to delete user anna?");
 }

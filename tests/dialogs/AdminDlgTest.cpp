@@ -6,11 +6,13 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
+#include <algorithm>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "AppFixture.h"
+#include "DialogSteps.h"
 #include "RegistryFaults.h"
 #include "dialogs/CAdminDlg.h"
 #include "res/resource.h"
@@ -364,4 +366,45 @@ TEST_F(MainWindow, EscapeClosesTheHelp) {
     ASSERT_TRUE(QTest::qWaitForWindowActive(help));
     QTest::keyClick(help->windowHandle(), Qt::Key_Escape);
     EXPECT_TRUE(!help || !help->isVisible());
+}
+
+TEST_F(MainWindow, EditDoesNotFillTheListAgain) {
+    Member("jdoe", "John Doe");
+    g_nNameDisplay = 2;
+    Open();
+    QApplication::processEvents();
+    Select("jdoe (John Doe)");
+    // Changed behind the window's back: a refill would show it.
+    fake.users["jdoe"].fullName = "Jane Doe";
+    DialogSteps steps;
+    steps.On(IDD_USER_DETAILS, [](Hands& h) { h.Click(IDOK); });
+    const size_t before = fake.CountCalls("GetUserFullName");
+    Button(IDC_EDIT)->click();
+    EXPECT_EQ(steps.Left(), 0u);
+    EXPECT_EQ(Entries(), std::vector<std::string>{"jdoe (John Doe)"});
+    EXPECT_EQ(fake.CountCalls("GetUserFullName"), before) << "no name was asked for a refill";
+}
+
+TEST_F(MainWindow, TwoZepUsersOfTheSameDisplayTextAreEachDeletedAsThemselves) {
+    g_nNameDisplay = 1;
+    Member("ann", "Ann Lee");
+    Member("anna", "Ann Lee");
+    Open();
+    QApplication::processEvents();
+    ASSERT_EQ(Entries(), (std::vector<std::string>{"Ann Lee", "Ann Lee"}));
+    std::vector<std::string> deleted;
+    for (int round = 0; round < 2; ++round) {
+        QTest::mouseClick(List()->viewport(), Qt::LeftButton, {},
+                          List()->visualRect(List()->model()->index(0, 0)).center());
+        boxes.Answer(IDOK);
+        Button(IDC_DEL)->click();
+        const std::string& asked = boxes.Calls().back().text;
+        const std::string user =
+            asked.substr(asked.rfind(' ') + 1, asked.size() - asked.rfind(' ') - 2);
+        deleted.push_back(user);
+        EXPECT_FALSE(KeyExists(UserPath(user).c_str())) << user << " was the one asked about";
+        EXPECT_EQ(Entries().size(), static_cast<size_t>(1 - round));
+    }
+    std::sort(deleted.begin(), deleted.end());
+    EXPECT_EQ(deleted, (std::vector<std::string>{"ann", "anna"})) << "each as itself";
 }

@@ -182,6 +182,7 @@ struct LockedCase {
     const char* label;
     bool registryMode;
     bool domainController;
+    int domainControllerQuestions;  // registry-password mode has no domain to ask about
 };
 
 class OptionsLockedDomain : public Options, public ::testing::WithParamInterface<LockedCase> {};
@@ -200,11 +201,12 @@ TEST_P(OptionsLockedDomain, TheDomainIsShownDisabledAndNothingIsAsked) {
     PressOptions();
     EXPECT_TRUE(boxes.Calls().empty());
     EXPECT_EQ(Setting("Domain"), std::string("corp\0", 5));
+    EXPECT_EQ(fake.CountCalls("IsDomainController"), GetParam().domainControllerQuestions);
 }
 
 INSTANTIATE_TEST_SUITE_P(Where, OptionsLockedDomain,
-                         ::testing::Values(LockedCase{"RegistryPasswordMode", true, false},
-                                           LockedCase{"DomainController", false, true}),
+                         ::testing::Values(LockedCase{"RegistryPasswordMode", true, false, 0},
+                                           LockedCase{"DomainController", false, true, 1}),
                          [](const auto& info) { return info.param.label; });
 
 TEST_F(Options, CancelRightAwayWritesNothing) {

@@ -483,3 +483,64 @@ TEST_F(UserDetails, TheMainWindowsEditAndDoubleClickOpenTheSelectedUser) {
     EXPECT_EQ(titles, (std::vector<std::string>{"ZEP user details for: kim",
                                                 "ZEP user details for: jdoe"}));
 }
+
+TEST_F(UserDetails, CancelStoresNothingOfWhatWasChanged) {
+    User("alice", "Alice Ames");
+    User("kim", "Kim Lee");
+    ASSERT_TRUE(SetString(UserPath("kim").c_str(), "HOMEDIR", "/home/kim"));
+    Open("kim");
+    hands->Paste(IDC_DETAILS_HOME, "/srv/elsewhere");
+    Check(IDC_DETAILS_ADMIN, true);
+    Check(IDC_DETAILS_SAMEAS, true);
+    Combo()->setCurrentIndex(0);
+    hands->Click(IDCANCEL);
+    EXPECT_EQ(Value("kim", "HOMEDIR"), "/home/kim");
+    EXPECT_EQ(Value("kim", "ADMINKEY"), "<absent>");
+    EXPECT_EQ(Value("kim", "ENVSAMEAS"), "<absent>");
+}
+
+TEST_F(UserDetails, CancelInTheVariableDialogStoresNothing) {
+    User("kim");
+    Variable("kim", "LANG", "en");
+    Open("kim");
+    steps
+        .On(IDD_ENV_VAR,
+            [](Hands& h) {
+                h.Type(IDC_ENV_NAME, "EDITOR");
+                h.Type(IDC_ENV_VALUE, "vi");
+                h.Click(IDCANCEL);
+            })
+        .On(IDD_ENV_VAR, [](Hands& h) {
+            h.Paste(IDC_ENV_VALUE, "de");
+            h.Click(IDCANCEL);
+        });
+    hands->Click(IDC_ENV_ADD);
+    hands->ClickEntry(IDC_ENV_LIST, "LANG=en");
+    hands->Click(IDC_ENV_EDIT);
+    EXPECT_EQ(Variable("kim", "EDITOR"), "<absent>");
+    EXPECT_EQ(Variable("kim", "LANG"), "en");
+}
+
+TEST_F(UserDetails, DelAndEditWaitForAVariableToBeSelected) {
+    User("kim");
+    Variable("kim", "LANG", "en");
+    Open("kim");
+    EXPECT_TRUE(Enabled(IDC_ENV_LIST));
+    EXPECT_TRUE(Enabled(IDC_ENV_ADD));
+    EXPECT_FALSE(Enabled(IDC_ENV_DEL));
+    EXPECT_FALSE(Enabled(IDC_ENV_EDIT));
+    hands->ClickEntry(IDC_ENV_LIST, "LANG=en");
+    EXPECT_TRUE(Enabled(IDC_ENV_DEL));
+    EXPECT_TRUE(Enabled(IDC_ENV_EDIT));
+}
+
+TEST_F(UserDetails, UserDetailsOpensNothingWhenTheRecordCannotBeRead) {
+    UseRegistryMode(true);
+    AddRecord("kim");
+    Open("kim");
+    // Deleted by someone else while the details are open.
+    ASSERT_EQ(DeleteKeyTree(HKEY_LOCAL_MACHINE, UserKeyPath("kim")), ERROR_SUCCESS);
+    hands->Click(IDC_USER_DETAILS);
+    EXPECT_EQ(steps.Unexpected(), 0) << "no account dialog without the record";
+    EXPECT_TRUE(steps.Opened().empty());
+}

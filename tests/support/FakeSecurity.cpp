@@ -164,6 +164,7 @@ std::int32_t InitSecurity(void) {
 }
 
 std::int32_t IsDomainController(void) {
+    Log("IsDomainController()");
     return F().domainController;
 }
 

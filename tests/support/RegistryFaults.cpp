@@ -19,6 +19,7 @@ LONG __wrap_RegDeleteKeyA(HKEY key, LPCSTR subKey) {
 
 LONG __wrap_RegSetValueExA(HKEY key, LPCSTR name, DWORD reserved, DWORD type, const BYTE* data,
                            DWORD size) {
+    if (name && RegistryFaults::Get().onSetValue) RegistryFaults::Get().onSetValue(name);
     if (name && RegistryFaults::Get().failSetValue.count(name)) return ERROR_CANTWRITE;
     return __real_RegSetValueExA(key, name, reserved, type, data, size);
 }

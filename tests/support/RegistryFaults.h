@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <set>
 #include <string>
 
@@ -9,5 +10,7 @@
 struct RegistryFaults {
     std::set<std::string> failDeleteKey;
     std::set<std::string> failSetValue;
+    // Sees the name of every value set, as it is set.
+    std::function<void(const std::string& name)> onSetValue;
     static RegistryFaults& Get();
 };
