@@ -119,13 +119,10 @@ Group FromGroup(const group& gr) {
 constexpr size_t kFirstBuffer = 4096;
 constexpr size_t kLargestBuffer = size_t{1} << 24;
 
-// One reentrant NSS call, growing the buffer while it says ERANGE. The entry's strings
-// live in the buffer, so copy turns it into ours before the buffer goes. Only "0 and
-// no entry" means there is none: a module that cannot reach its directory answers
-// with an error of its own, ENOENT among them. 0 when it answered, else that error.
-template <class Entry, class Call, class Copy>
-int AskNss(Call call, Copy copy, bool& found) {
-    std::vector<char> buffer(kFirstBuffer);
+// One reentrant NSS call, growing the buffer while it says ERANGE; use gets the entry,
+// or null, while the buffer that holds its strings still lives. The call's error.
+template <class Entry, class Call, class Use>
+int WithEntry(std::vector<char>& buffer, Call call, Use use) {
     for (;;) {
         Entry entry{};
         Entry* result = nullptr;
@@ -134,10 +131,22 @@ int AskNss(Call call, Copy copy, bool& found) {
             buffer.resize(buffer.size() * 2);
             continue;
         }
-        found = error == 0 && result;
-        if (found) copy(*result);
-        return error == 0 ? 0 : (error > 0 ? error : EIO);
+        use(error == 0 ? result : nullptr);
+        return error;
     }
+}
+
+// A lookup by name, its entry turned into ours by copy. Only "0 and no entry" means
+// there is none: a module that cannot reach its directory answers with an error of
+// its own, ENOENT among them. 0 when it answered, else that error.
+template <class Entry, class Call, class Copy>
+int AskNss(Call call, Copy copy, bool& found) {
+    std::vector<char> buffer(kFirstBuffer);
+    found = false;
+    int error = WithEntry<Entry>(buffer, call, [&](const Entry* entry) {
+        if (entry) copy(*entry), found = true;
+    });
+    return error == 0 ? 0 : (error > 0 ? error : EIO);
 }
 
 // Every entry NSS lists; false when the listing broke off with an error. ENOENT ends
@@ -146,18 +155,11 @@ template <class Entry, class Next, class Copy>
 bool ListNss(Next next, Copy copy) {
     std::vector<char> buffer(kFirstBuffer);
     for (;;) {
-        Entry entry{};
-        Entry* result = nullptr;
-        int error = next(&entry, buffer.data(), buffer.size(), &result);
-        if (error == ERANGE && buffer.size() < kLargestBuffer) {
-            buffer.resize(buffer.size() * 2);
-            continue;
-        }
-        if (error == 0 && result) {
-            copy(*result);
-            continue;
-        }
-        return error == 0 || error == ENOENT;
+        bool listed = false;
+        int error = WithEntry<Entry>(buffer, next, [&](const Entry* entry) {
+            if (entry) copy(*entry), listed = true;
+        });
+        if (!listed) return error == 0 || error == ENOENT;
     }
 }
 
