@@ -1,6 +1,7 @@
 #include "registry/Hive.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -17,15 +18,6 @@ namespace registry {
 namespace {
 
 constexpr const char* kFormat = "zepadmin-hive-1";
-// How long a read snapshot may serve: what another process writes shows after this.
-constexpr std::int64_t kReadWindowMs = 20;
-
-std::int64_t NowMs() {
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
-    return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
-}
-
 constexpr const char* kSchema =
     "PRAGMA journal_mode=WAL;"
     "BEGIN;"
@@ -191,33 +183,63 @@ LONG Hive::Open(const std::string& path, std::unique_ptr<Hive>& hive) {
     Exec(db, "PRAGMA synchronous=FULL");
     // Enumeration walks the whole hive: keep its pages in memory between calls.
     Exec(db, "PRAGMA cache_size=-65536");
-    std::unique_ptr<Hive> opened(new Hive(db, writable));
+    std::unique_ptr<Hive> opened(new Hive(db, writable, path));
     if (LONG code = opened->Prepare(); code != ERROR_SUCCESS) return code;
     hive = std::move(opened);
     return ERROR_SUCCESS;
 }
 
-Hive::Hive(sqlite3* db, bool writable) : db_(db), writable_(writable) {}
+Hive::Hive(sqlite3* db, bool writable, std::string path)
+    : db_(db), writable_(writable), path_(std::move(path)) {}
 
 std::uint64_t Hive::MaxValueSize() const {
     return static_cast<std::uint64_t>(sqlite3_limit(db_, SQLITE_LIMIT_LENGTH, -1));
 }
 
 void Hive::EnsureRead() {
-    if (writing_) return;
-    std::int64_t now = NowMs();
-    if (reading_ && now - readStartedMs_ < kReadWindowMs) return;
-    EndRead();
+    if (writing_ || reading_) return;
+    // Taken first: a commit after it shows as a change of it at the next call.
+    if (!ReadWalHeader(snapshotHeader_)) snapshotHeader_.fill(0);
     reading_ = Exec(db_, "BEGIN");
-    readStartedMs_ = now;
-    // What other connections committed since the last snapshot makes everything read
+    if (reading_) NoteOtherCommits();
+}
+
+void Hive::NoteOtherCommits() {
+    // What other connections committed since the last look makes everything read
     // before it old.
     std::int64_t version = 0;
-    if (reading_ && StepForInt(dataVersion_.Reset(), ERROR_CANTREAD, version) == ERROR_SUCCESS &&
+    if (StepForInt(dataVersion_.Reset(), ERROR_CANTREAD, version) == ERROR_SUCCESS &&
         version != lastDataVersion_) {
         lastDataVersion_ = version;
         ++generation_;
     }
+}
+
+void Hive::Refresh() {
+    // A write transaction is current already: nobody else can commit while it stands.
+    if (writing_ || !reading_) return;
+    // Every commit changes the log's index header (SQLite's documented WAL-index
+    // format): while it reads as it did before this snapshot began, nothing was
+    // committed since, and the snapshot is current without the cost of a new one.
+    WalHeader now;
+    if (!ReadWalHeader(now) || now != snapshotHeader_) EndRead();
+}
+
+bool Hive::ReadWalHeader(WalHeader& header) {
+    // Looked at once per call of the API: mapped, so that the look costs no system call.
+    // SQLite keeps the file as it is while this connection is open.
+    if (!shmMap_) {
+        if (shmFd_.fd < 0) shmFd_.fd = open((path_ + "-shm").c_str(), O_RDONLY | O_CLOEXEC);
+        if (shmFd_.fd < 0) return false;
+        struct stat st {};
+        if (fstat(shmFd_.fd, &st) != 0 || st.st_size < static_cast<off_t>(header.size()))
+            return false;
+        void* map = mmap(nullptr, header.size(), PROT_READ, MAP_SHARED, shmFd_.fd, 0);
+        if (map == MAP_FAILED) return false;
+        shmMap_ = map;
+    }
+    std::memcpy(header.data(), shmMap_, header.size());
+    return true;
 }
 
 void Hive::EndRead() {
@@ -226,6 +248,7 @@ void Hive::EndRead() {
 }
 
 Hive::~Hive() {
+    if (shmMap_) munmap(shmMap_, sizeof(WalHeader));
     EndRead();
     // Closes once the statement members, destroyed after this body, are finalized.
     if (writing_) Commit();
@@ -315,7 +338,11 @@ LONG Hive::Begin() {
     if (!writable_) return ERROR_ACCESS_DENIED;
     EndRead();
     writing_ = Exec(db_, "BEGIN IMMEDIATE");
-    return writing_ ? ERROR_SUCCESS : ERROR_CANTWRITE;
+    if (!writing_) return ERROR_CANTWRITE;
+    // The transaction reads the newest commit: what was cached from before one of
+    // another process must not be served inside it.
+    NoteOtherCommits();
+    return ERROR_SUCCESS;
 }
 
 std::uint64_t Hive::Generation() {

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <sqlite3.h>
+#include <unistd.h>
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -60,6 +62,9 @@ public:
     LONG EndScope();
     // Ends a read snapshot shared between calls, so that it is not held while idle.
     void EndRead();
+    // At the start of every call of the registry API: what it reads includes every
+    // commit another process finished before it.
+    void Refresh();
     // The largest value the file can hold.
     std::uint64_t MaxValueSize() const;
 
@@ -70,11 +75,14 @@ public:
     LONG DeleteKey(std::int64_t id);
 
 private:
-    explicit Hive(sqlite3* db, bool writable);
+    Hive(sqlite3* db, bool writable, std::string path);
     LONG Prepare();
-    // Reads share one snapshot for a few milliseconds, so that a walk over many
-    // keys does not lock and unlock the file for every query.
+    // The queries of one call share one snapshot.
     void EnsureRead();
+    void NoteOtherCommits();
+    // The first 48 bytes of the log's index: the header every commit rewrites.
+    using WalHeader = std::array<char, 48>;
+    bool ReadWalHeader(WalHeader& header);
     LONG Bump(std::int64_t id);
     // Runs a change in one write transaction: committed when it succeeds, else undone.
     LONG Write(const std::function<LONG()>& change);
@@ -89,7 +97,18 @@ private:
     int scopeDepth_ = 0;
     std::uint64_t generation_ = 1;
     std::int64_t lastDataVersion_ = -1;
-    std::int64_t readStartedMs_ = 0;
+    std::string path_;
+    // Closed only after the connection, which the statements below keep open until they
+    // go: closing any descriptor of the file drops the locks SQLite holds on it, and
+    // another process could then reset the file under the connection.
+    struct OwnedFd {
+        int fd = -1;
+        ~OwnedFd() {
+            if (fd >= 0) ::close(fd);
+        }
+    } shmFd_;
+    void* shmMap_ = nullptr;
+    WalHeader snapshotHeader_{};
     SqlStatement findChild_, findLiveChild_, queryLiveValue_, version_, values_, insertKey_,
         upsertValue_, deleteValue_, hasSubkeys_, deleteValues_, deleteKey_, parentOf_, bump_,
         dataVersion_, childIds_, valueOfChildren_;

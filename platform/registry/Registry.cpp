@@ -55,6 +55,8 @@ LONG Registry::EnsureHive() {
 
 LONG Registry::Resolve(HKEY handle, OpenKey*& key) {
     if (LONG code = EnsureHive(); code != ERROR_SUCCESS) return code;
+    // Every operation resolves its handle first: from here it sees what others committed.
+    hive_->Refresh();
     if (handle == HKEY_LOCAL_MACHINE) {
         key = &root_;
         return ERROR_SUCCESS;

@@ -95,6 +95,30 @@ struct Writer {
     }
 };
 
+// Another process sets one value, and is done before this returns.
+bool OtherProcessSets(const char* key, const char* name, const char* text) {
+    char* argv[] = {const_cast<char*>(HIVE_WRITER_PATH),
+                    const_cast<char*>("set"),
+                    const_cast<char*>(key),
+                    const_cast<char*>(name),
+                    const_cast<char*>(text),
+                    nullptr};
+    pid_t pid = -1;
+    if (posix_spawn(&pid, HIVE_WRITER_PATH, nullptr, nullptr, argv, environ) != 0) return false;
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+std::string QueryText(HKEY key, const char* name) {
+    char data[64] = "";
+    DWORD size = sizeof(data) - 1;
+    if (RegQueryValueExA(key, name, nullptr, nullptr, reinterpret_cast<LPBYTE>(data), &size) !=
+        ERROR_SUCCESS)
+        return "<absent>";
+    return data;
+}
+
 class HiveFaults : public ::testing::Test {
 protected:
     // Makes this process let go of the test's hive: the registry opens another one.
@@ -295,4 +319,47 @@ TEST_F(HiveFaults, TwoWritersAtOnceBothGetEverythingIn) {
     std::vector<std::string> names = RecordNames();
     EXPECT_EQ(names.size(), 300u);
     for (const std::string& name : names) EXPECT_TRUE(RecordIsWhole(name)) << name;
+}
+
+TEST_F(HiveFaults, EveryCallSeesWhatAnotherProcessCommittedBeforeIt) {
+    ASSERT_TRUE(SetString("R\\p", "N", "1"));
+    HKEY r = nullptr, p = nullptr;
+    ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "R", 0, KEY_READ, &r), ERROR_SUCCESS);
+    EXPECT_EQ(SubkeyNames(r), std::vector<std::string>{"p"});
+    ASSERT_EQ(RegOpenKeyExA(r, "p", 0, KEY_READ, &p), ERROR_SUCCESS);
+    EXPECT_EQ(QueryText(p, "N"), "1");
+    // Another connection commits, and the next call comes at once after it.
+    OtherConnection other(hive.Path());
+    ASSERT_TRUE(
+        other.Exec("UPDATE vals SET data = CAST('2' || char(0) AS BLOB)"
+                   " WHERE name = CAST('N' AS BLOB)"));
+    EXPECT_EQ(QueryText(p, "N"), "2");
+    ASSERT_TRUE(OtherProcessSets("R\\q", "N", "3"));
+    EXPECT_EQ(SubkeyNames(r), (std::vector<std::string>{"p", "q"}));
+    RegCloseKey(p);
+    RegCloseKey(r);
+}
+
+TEST_F(HiveFaults, AReadInsideAWriteScopeIsCurrentSoNoUpdateIsLost) {
+    ASSERT_TRUE(SetString("R\\p", "N", "1"));
+    HKEY r = nullptr, p = nullptr;
+    ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "R", 0, KEY_READ | KEY_WRITE, &r), ERROR_SUCCESS);
+    EXPECT_EQ(SubkeyNames(r), std::vector<std::string>{"p"});
+    ASSERT_EQ(RegOpenKeyExA(r, "p", 0, KEY_READ | KEY_WRITE, &p), ERROR_SUCCESS);
+    EXPECT_EQ(QueryText(p, "N"), "1");
+    ASSERT_TRUE(OtherProcessSets("R\\p", "N", "2"));
+    ASSERT_TRUE(OtherProcessSets("R\\q", "N", "3"));
+    // A read-modify-write: what it reads is the other's value, not the one cached.
+    ASSERT_EQ(RegBeginWriteScope(), ERROR_SUCCESS);
+    const std::string read = QueryText(p, "N");
+    EXPECT_EQ(read, "2");
+    EXPECT_EQ(SubkeyNames(r), (std::vector<std::string>{"p", "q"}));
+    const std::string updated = read + "+1";
+    EXPECT_EQ(RegSetValueExA(p, "N", 0, REG_SZ, reinterpret_cast<const BYTE*>(updated.c_str()),
+                             static_cast<DWORD>(updated.size() + 1)),
+              ERROR_SUCCESS);
+    ASSERT_EQ(RegEndWriteScope(), ERROR_SUCCESS);
+    RegCloseKey(p);
+    RegCloseKey(r);
+    EXPECT_EQ(ReadString("R\\p", "N"), "2+1");
 }

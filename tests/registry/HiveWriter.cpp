@@ -1,6 +1,7 @@
 // Writes records into the hive named by ZEPADMIN_HIVE, each in one write scope, and
 // says "ack NAME" on standard output once a record is committed; for tests that
-// kill it halfway or run two at once.
+// kill it halfway or run two at once. "set KEY NAME TEXT" sets one value instead, as
+// another process would between two calls of the test's.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -32,6 +33,15 @@ bool WriteRecord(const std::string& name) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 5 && std::string(argv[1]) == "set") {
+        HKEY key = nullptr;
+        if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, argv[2], 0, nullptr, 0, KEY_WRITE, nullptr, &key,
+                            nullptr) != ERROR_SUCCESS)
+            return 1;
+        const bool set = SetValue(key, argv[3], argv[4]);
+        RegCloseKey(key);
+        return set ? 0 : 1;
+    }
     if (argc != 3) return 2;
     const std::string prefix = argv[1];
     const int count = std::atoi(argv[2]);

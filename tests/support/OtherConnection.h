@@ -20,6 +20,9 @@ public:
         sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, &log, &done);
         return log == done;
     }
+    bool Exec(const char* sql) {
+        return sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+    }
     std::string One(const char* sql) {
         sqlite3_stmt* statement = nullptr;
         std::string text;
