@@ -1,5 +1,6 @@
 #include "registry/Registry.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -15,20 +16,34 @@ const char* HivePath() {
     return path && *path ? path : kDefaultHive;
 }
 
+bool IsString(DWORD type) {
+    return type == REG_SZ || type == REG_EXPAND_SZ || type == REG_MULTI_SZ;
+}
+
+// Copies a value's data out; a string that was stored without its terminator gets one
+// where the buffer has room, as callers that print it expect.
+void CopyData(const ValueRow& row, LPBYTE data, DWORD room) {
+    std::memcpy(data, row.data.data(), row.data.size());
+    if (IsString(row.type) && room > row.data.size() &&
+        (row.data.empty() || row.data.back() != '\0'))
+        data[row.data.size()] = 0;
+}
+
 }  // namespace
 
 LONG SplitKeyPath(LPCSTR path, std::vector<std::string>& parts) {
     parts.clear();
     if (!path || !*path) return ERROR_SUCCESS;
-    if (*path == '\\') return ERROR_BADKEY;
+    if (*path == '\\') return ERROR_BAD_PATHNAME;
     std::string_view rest(path);
+    // Trailing separators name nothing more, as on the platform.
+    while (!rest.empty() && rest.back() == '\\') rest.remove_suffix(1);
     while (!rest.empty()) {
         size_t cut = rest.find('\\');
         std::string_view name = rest.substr(0, cut);
-        bool trailing = cut != std::string_view::npos && cut + 1 == rest.size();
         if (name.empty() || name.size() > kMaxKeyNameLength) return ERROR_BADKEY;
         parts.emplace_back(name);
-        if (cut == std::string_view::npos || trailing) break;
+        if (cut == std::string_view::npos) break;
         rest.remove_prefix(cut + 1);
     }
     return ERROR_SUCCESS;
@@ -199,6 +214,8 @@ int Registry::Level::Find(std::string_view name) {
 LONG Registry::Reach(HKEY base, LPCSTR subKey, REGSAM access, PHKEY result, bool create,
                      LPDWORD disposition) {
     if (!result) return ERROR_INVALID_PARAMETER;
+    // Callers close what is not null: a failed open leaves nothing to close.
+    *result = nullptr;
     OpenKey* from = nullptr;
     std::vector<std::string> parts;
     std::int64_t id = 0;
@@ -263,7 +280,7 @@ LONG Registry::Query(HKEY handle, LPCSTR name, LPDWORD type, LPBYTE data, LPDWOR
         *size = needed;
         return ERROR_MORE_DATA;
     }
-    if (data) std::memcpy(data, row->data.data(), needed);
+    if (data) CopyData(*row, data, *size);
     *size = needed;
     return ERROR_SUCCESS;
 }
@@ -276,7 +293,9 @@ LONG Registry::Set(HKEY handle, LPCSTR name, DWORD type, const BYTE* data, DWORD
     if ((size && !data) || (type == REG_DWORD && size != sizeof(DWORD)) ||
         size > hive_->MaxValueSize())
         return ERROR_INVALID_PARAMETER;
-    std::string_view bytes(reinterpret_cast<const char*>(data), size);
+    std::string bytes(reinterpret_cast<const char*>(data), size);
+    // A string is stored with its terminator, whether the caller counted it or not.
+    if (IsString(type) && !bytes.empty() && bytes.back() != '\0') bytes.push_back('\0');
     return hive_->SetValue(key->id, name ? name : "", type, bytes);
 }
 
@@ -318,12 +337,36 @@ LONG Registry::EnumValue(HKEY handle, DWORD index, LPSTR name, LPDWORD nameLengt
     std::memcpy(name, row.name.c_str(), row.name.size() + 1);
     *nameLength = static_cast<DWORD>(row.name.size());
     if (type) *type = row.type;
-    if (data) std::memcpy(data, row.data.data(), needed);
+    if (data) CopyData(row, data, *size);
     if (size) *size = needed;
     return ERROR_SUCCESS;
 }
 
+LONG Registry::QueryInfo(HKEY handle, KeyInfo& info) {
+    OpenKey* key = nullptr;
+    if (LONG code = Resolve(handle, key); code != ERROR_SUCCESS) return code;
+    if (!(key->access & KEY_QUERY_VALUE)) return ERROR_ACCESS_DENIED;
+    std::shared_ptr<Level> level;
+    if (LONG code = CurrentSubkeys(*key, level); code != ERROR_SUCCESS) return code;
+    std::vector<ValueRow> values;
+    if (LONG code = hive_->Values(key->id, values); code != ERROR_SUCCESS) return code;
+    info = KeyInfo{};
+    info.subkeys = static_cast<DWORD>(level->children.size());
+    for (const auto& child : level->children)
+        info.longestSubkey = std::max(info.longestSubkey, static_cast<DWORD>(child.first.size()));
+    info.values = static_cast<DWORD>(values.size());
+    for (const ValueRow& row : values) {
+        info.longestValueName =
+            std::max(info.longestValueName, static_cast<DWORD>(row.name.size()));
+        info.longestValueData =
+            std::max(info.longestValueData, static_cast<DWORD>(row.data.size()));
+    }
+    return ERROR_SUCCESS;
+}
+
 LONG Registry::DeleteKey(HKEY handle, LPCSTR subKey) {
+    // No name is no key to delete: the handle's own key is deleted only by naming "".
+    if (!subKey) return ERROR_INVALID_PARAMETER;
     OpenKey* key = nullptr;
     std::vector<std::string> parts;
     std::int64_t id = 0;

@@ -25,6 +25,13 @@ public:
     LONG EnumKey(HKEY key, DWORD index, LPSTR name, LPDWORD nameLength);
     LONG EnumValue(HKEY key, DWORD index, LPSTR name, LPDWORD nameLength, LPDWORD type, LPBYTE data,
                    LPDWORD size);
+    // What callers size their buffers by: counts, and the longest names (in characters,
+    // without the terminator) and data (in bytes).
+    struct KeyInfo {
+        DWORD subkeys = 0, longestSubkey = 0, values = 0, longestValueName = 0,
+              longestValueData = 0;
+    };
+    LONG QueryInfo(HKEY key, KeyInfo& info);
     LONG DeleteKey(HKEY key, LPCSTR subKey);
     LONG DeleteValue(HKEY key, LPCSTR name);
     LONG Close(HKEY key);

@@ -1,5 +1,7 @@
 #include "registry/WinReg.h"
 
+#include <cstring>
+
 #include "registry/Registry.h"
 
 using registry::Registry;
@@ -34,6 +36,26 @@ LONG RegEnumValueA(HKEY hKey, DWORD dwIndex, LPSTR lpValueName, LPDWORD lpcchVal
                    LPDWORD lpType, LPBYTE lpData, LPDWORD lpcbData) {
     return Registry::Instance().EnumValue(hKey, dwIndex, lpValueName, lpcchValueName, lpType,
                                           lpData, lpcbData);
+}
+
+LONG RegQueryInfoKeyA(HKEY hKey, LPSTR lpClass, LPDWORD lpcchClass, LPDWORD, LPDWORD lpcSubKeys,
+                      LPDWORD lpcbMaxSubKeyLen, LPDWORD lpcbMaxClassLen, LPDWORD lpcValues,
+                      LPDWORD lpcbMaxValueNameLen, LPDWORD lpcbMaxValueLen,
+                      LPDWORD lpcbSecurityDescriptor, void* lpftLastWriteTime) {
+    Registry::KeyInfo info;
+    if (LONG code = Registry::Instance().QueryInfo(hKey, info); code != ERROR_SUCCESS) return code;
+    // Keys here have no class, security descriptor or time of their own.
+    if (lpClass && lpcchClass && *lpcchClass > 0) lpClass[0] = '\0';
+    if (lpcchClass) *lpcchClass = 0;
+    if (lpcbMaxClassLen) *lpcbMaxClassLen = 0;
+    if (lpcbSecurityDescriptor) *lpcbSecurityDescriptor = 0;
+    if (lpftLastWriteTime) std::memset(lpftLastWriteTime, 0, 2 * sizeof(DWORD));
+    if (lpcSubKeys) *lpcSubKeys = info.subkeys;
+    if (lpcbMaxSubKeyLen) *lpcbMaxSubKeyLen = info.longestSubkey;
+    if (lpcValues) *lpcValues = info.values;
+    if (lpcbMaxValueNameLen) *lpcbMaxValueNameLen = info.longestValueName;
+    if (lpcbMaxValueLen) *lpcbMaxValueLen = info.longestValueData;
+    return ERROR_SUCCESS;
 }
 
 LONG RegDeleteKeyA(HKEY hKey, LPCSTR lpSubKey) {

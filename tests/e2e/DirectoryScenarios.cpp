@@ -54,8 +54,9 @@ protected:
         if (IsSkipped()) return;
         onMachineAccounts = true;
         // A run of several scenarios shares one /etc: the group starts empty in each.
-        if (Tool({"groupadd", "ZEP_USERS"}) != 0)
+        if (Tool({"groupadd", "ZEP_USERS"}) != 0) {
             ASSERT_EQ(Tool({"gpasswd", "--members=", "--", "ZEP_USERS"}), 0);
+        }
         ASSERT_TRUE(SetString(kEnvironmentPath, "ZEPNTREGPASSWORD", "N"));
         ASSERT_TRUE(CreateKey(kUsersPath));
     }

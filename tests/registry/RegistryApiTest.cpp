@@ -85,6 +85,7 @@ TEST_F(RegistryApi, NamesMatchWithoutCaseAndKeepTheirFirstSpelling) {
 struct BadPath {
     const char* label;
     std::string path;
+    LONG code;
 };
 
 void PrintTo(const BadPath& c, std::ostream* os) {
@@ -97,18 +98,98 @@ TEST_P(RegistryBadPaths, AreRefusedAndCreateNothing) {
     Key key;
     EXPECT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, GetParam().path.c_str(), 0, nullptr, 0, KEY_WRITE,
                               nullptr, &key.handle, nullptr),
-              ERROR_BADKEY);
+              GetParam().code);
     EXPECT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, GetParam().path.c_str(), 0, KEY_READ, &key.handle),
-              ERROR_BADKEY);
+              GetParam().code);
     EXPECT_FALSE(KeyExists("Software"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Paths, RegistryBadPaths,
-                         ::testing::Values(BadPath{"NameOver255",
-                                                   "Software\\" + std::string(256, 'k')},
-                                           BadPath{"EmptyPart", "Software\\\\Quillmar"},
-                                           BadPath{"LeadingBackslash", "\\Software"}),
-                         [](const auto& info) { return info.param.label; });
+INSTANTIATE_TEST_SUITE_P(
+    Paths, RegistryBadPaths,
+    ::testing::Values(BadPath{"NameOver255", "Software\\" + std::string(256, 'k'), ERROR_BADKEY},
+                      BadPath{"EmptyPart", "Software\\\\Quillmar", ERROR_BADKEY},
+                      BadPath{"LeadingBackslash", "\\Software", ERROR_BAD_PATHNAME}),
+    [](const auto& info) { return info.param.label; });
+
+TEST_F(RegistryApi, TrailingBackslashesNameTheKeyBeforeThem) {
+    Key created, opened;
+    ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, "Software\\Q\\\\", 0, nullptr, 0, KEY_WRITE,
+                              nullptr, &created.handle, nullptr),
+              ERROR_SUCCESS);
+    EXPECT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "Software\\Q\\", 0, KEY_READ, &opened.handle),
+              ERROR_SUCCESS);
+    EXPECT_TRUE(KeyExists("Software\\Q"));
+}
+
+TEST_F(RegistryApi, AFailedOpenOrCreateLeavesANullHandle) {
+    HKEY key = reinterpret_cast<HKEY>(0x1234);
+    EXPECT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "Missing", 0, KEY_READ, &key),
+              ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(key, nullptr);
+    key = reinterpret_cast<HKEY>(0x1234);
+    EXPECT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, "\\Bad", 0, nullptr, 0, KEY_WRITE, nullptr, &key,
+                              nullptr),
+              ERROR_BAD_PATHNAME);
+    EXPECT_EQ(key, nullptr);
+}
+
+TEST_F(RegistryApi, DeletingWithoutASubkeyNameIsRefusedAndDeletesNothing) {
+    ASSERT_TRUE(SetString("Software\\Rec", "HOMEDIR", "/home/kim"));
+    Key key;
+    ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "Software\\Rec", 0, KEY_ALL_ACCESS, &key.handle),
+              ERROR_SUCCESS);
+    EXPECT_EQ(RegDeleteKeyA(key.handle, nullptr), ERROR_INVALID_PARAMETER);
+    EXPECT_EQ(ReadString("Software\\Rec", "HOMEDIR"), "/home/kim");
+}
+
+TEST_F(RegistryApi, AStringSetWithoutItsTerminatorIsStoredWithOne) {
+    Key key;
+    ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, "S", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                              &key.handle, nullptr),
+              ERROR_SUCCESS);
+    for (DWORD type : {REG_SZ, REG_EXPAND_SZ}) {
+        ASSERT_EQ(RegSetValueExA(key.handle, "T", 0, type, reinterpret_cast<const BYTE*>("abc"), 3),
+                  ERROR_SUCCESS);
+        char data[8];
+        std::memset(data, 'x', sizeof(data));
+        DWORD size = sizeof(data), stored = 0;
+        ASSERT_EQ(RegQueryValueExA(key.handle, "T", nullptr, &stored,
+                                   reinterpret_cast<LPBYTE>(data), &size),
+                  ERROR_SUCCESS);
+        EXPECT_EQ(stored, type);
+        EXPECT_EQ(size, 4u);
+        EXPECT_EQ(std::string(data, 4), std::string("abc\0", 4));
+    }
+    // Bytes keep their length: only strings gain a terminator.
+    ASSERT_EQ(
+        RegSetValueExA(key.handle, "B", 0, REG_BINARY, reinterpret_cast<const BYTE*>("abc"), 3),
+        ERROR_SUCCESS);
+    EXPECT_EQ(ReadRaw("S", "B"), "abc");
+}
+
+TEST_F(RegistryApi, QueryInfoGivesCountsAndTheLongestNamesAndData) {
+    ASSERT_TRUE(SetString("I\\short", "x", "1"));
+    ASSERT_TRUE(SetString("I\\a-longer-name", "y", "2"));
+    ASSERT_TRUE(SetString("I", "v", "12345"));
+    ASSERT_TRUE(SetString("I", "longest-value-name", ""));
+    Key key;
+    ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "I", 0, KEY_READ, &key.handle), ERROR_SUCCESS);
+    DWORD subkeys = 0, longestSubkey = 0, values = 0, longestName = 0, longestData = 0;
+    ASSERT_EQ(RegQueryInfoKeyA(key.handle, nullptr, nullptr, nullptr, &subkeys, &longestSubkey,
+                               nullptr, &values, &longestName, &longestData, nullptr, nullptr),
+              ERROR_SUCCESS);
+    EXPECT_EQ(subkeys, 2u);
+    EXPECT_EQ(longestSubkey, 13u);
+    EXPECT_EQ(values, 2u);
+    EXPECT_EQ(longestName, 18u);
+    EXPECT_EQ(longestData, 6u) << "\"12345\" with its terminator";
+    Key writeOnly;
+    ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "I", 0, KEY_WRITE, &writeOnly.handle),
+              ERROR_SUCCESS);
+    EXPECT_EQ(RegQueryInfoKeyA(writeOnly.handle, nullptr, nullptr, nullptr, &subkeys, nullptr,
+                               nullptr, nullptr, nullptr, nullptr, nullptr, nullptr),
+              ERROR_ACCESS_DENIED);
+}
 
 TEST_F(RegistryApi, AKeyNameOf255CharactersIsAccepted) {
     std::string path = "Software\\" + std::string(255, 'k');
