@@ -1,11 +1,13 @@
 // Writes records into the hive named by ZEPADMIN_HIVE, each in one write scope, and
 // says "ack NAME" on standard output once a record is committed; for tests that
 // kill it halfway or run two at once. "set KEY NAME TEXT" sets one value instead, as
-// another process would between two calls of the test's.
+// another process would between two calls of the test's; "serve" makes each change
+// read from standard input (see RegistryOps.h) and answers each with its result code.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
+#include "RegistryOps.h"
 #include "registry/WinReg.h"
 
 namespace {
@@ -33,6 +35,14 @@ bool WriteRecord(const std::string& name) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 2 && std::string(argv[1]) == "serve") {
+        char line[512];
+        while (std::fgets(line, sizeof(line), stdin)) {
+            std::printf("%ld\n", static_cast<long>(ApplyRegistryOp(line)));
+            std::fflush(stdout);
+        }
+        return 0;
+    }
     if (argc == 5 && std::string(argv[1]) == "set") {
         HKEY key = nullptr;
         if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, argv[2], 0, nullptr, 0, KEY_WRITE, nullptr, &key,
