@@ -113,8 +113,14 @@ void DialogWidget::Build(const DialogTemplate& dialogTemplate) {
         if (item.id != IDC_STATIC) items_.insert(item.id, widget);
         Connect(widget, item);
     }
-    auto* menuKey = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_Space), this);
-    QObject::connect(menuKey, &QShortcut::activated, this, [this] { owner_->OpenSystemMenu(); });
+    // Alt+Space as on the platform; a window manager may keep that one for itself, so
+    // also the keys that open a context menu.
+    for (QKeySequence keys : {QKeySequence(Qt::ALT | Qt::Key_Space),
+                              QKeySequence(Qt::SHIFT | Qt::Key_F10), QKeySequence(Qt::Key_Menu)}) {
+        auto* menuKey = new QShortcut(keys, this);
+        QObject::connect(menuKey, &QShortcut::activated, this,
+                         [this] { owner_->OpenSystemMenu(); });
+    }
 }
 
 QWidget* DialogWidget::MakeItem(const DialogItem& item) {

@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "EndToEnd.h"
 
 using namespace regtest;
@@ -7,11 +9,13 @@ namespace {
 constexpr int kMainCx = 280, kMainCy = 167;
 }  // namespace
 
-TEST_F(EndToEnd, TheWindowMenuOpensAboutAndEscapeClosesIt) {
+class WindowMenuKeys : public EndToEnd, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(WindowMenuKeys, OpenTheWindowMenuWhoseAboutEscapeCloses) {
     Configure();
     Start();
     std::string main = Await("dialog opened 102");
-    PressIn(main, {"alt+space"});
+    PressIn(main, {GetParam()});
     Await("menu opened");
     // The last item, behind the separator.
     person.Press({"Up", "Return"});
@@ -23,6 +27,14 @@ TEST_F(EndToEnd, TheWindowMenuOpensAboutAndEscapeClosesIt) {
     Await("dialog closed 102");
     EXPECT_EQ(program->WaitForExit(), 0);
 }
+
+// Alt+Space is the platform's; a window manager may take it, so the context-menu keys too.
+INSTANTIATE_TEST_SUITE_P(Keys, WindowMenuKeys, ::testing::Values("alt+space", "shift+F10", "Menu"),
+                         [](const auto& info) {
+                             std::string name = info.param;
+                             name.erase(std::remove(name.begin(), name.end(), '+'), name.end());
+                             return name;
+                         });
 
 TEST_F(EndToEnd, HelpOpensWithItsMnemonicAndClosesWithTheMainWindow) {
     Configure();

@@ -1,5 +1,9 @@
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <ostream>
+
+#include "ChildProcess.h"
 #include "EndToEnd.h"
 
 using namespace regtest;
@@ -65,3 +69,38 @@ TEST_F(EndToEnd, ARootOfAnotherUsersMakingSparesThemNoCheck) {
     EXPECT_EQ(program->WaitForExit(), 0);
     EXPECT_EQ(program->Log().find("dialog opened 102"), std::string::npos) << program->Log();
 }
+
+struct NoDisplayCase {
+    const char* label;
+    std::vector<std::string> environment;
+    const char* reason;
+};
+
+void PrintTo(const NoDisplayCase& c, std::ostream* os) {
+    *os << c.label;
+}
+
+class WithoutADisplay : public ::testing::TestWithParam<NoDisplayCase> {};
+
+TEST_P(WithoutADisplay, TheProgramSaysWhatToSetAndEndsWithOne) {
+    int errors[2];
+    ASSERT_EQ(pipe(errors), 0);
+    std::vector<std::string> environment = GetParam().environment;
+    environment.push_back("PATH=/usr/bin:/bin");
+    ChildProcess program({ZEPADMIN_PATH}, environment, -1, errors[1]);
+    close(errors[1]);
+    std::string said;
+    char buffer[1024];
+    for (ssize_t n; (n = read(errors[0], buffer, sizeof(buffer))) > 0;) said.append(buffer, n);
+    close(errors[0]);
+    EXPECT_EQ(program.Wait(8000), 1) << said;
+    EXPECT_NE(said.find(GetParam().reason), std::string::npos) << said;
+    EXPECT_NE(said.find("set DISPLAY"), std::string::npos) << said;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, WithoutADisplay,
+                         ::testing::Values(NoDisplayCase{"Unset", {}, "DISPLAY is not set"},
+                                           NoDisplayCase{"NothingThere",
+                                                         {"DISPLAY=:97"},
+                                                         "nothing answers on DISPLAY=:97"}),
+                         [](const auto& info) { return info.param.label; });
