@@ -206,6 +206,16 @@ std::unique_ptr<QMessageBox> AfxBuildMessageBox(HWND owner, LPCSTR text, LPCSTR 
                                       QString::fromLocal8Bit(text ? text : ""),
                                       QMessageBox::NoButton, reinterpret_cast<QWidget*>(owner));
     Configure(*box, type);
+    // A screen reader says what kind of box this is and reads its text.
+    static const std::pair<UINT, const char*> kinds[] = {{MB_ICONHAND, "Error"},
+                                                         {MB_ICONEXCLAMATION, "Warning"},
+                                                         {MB_ICONQUESTION, "Question"},
+                                                         {MB_ICONASTERISK, "Information"}};
+    QString name = box->windowTitle();
+    for (const auto& [icon, kind] : kinds)
+        if ((type & MB_ICONMASK) == icon) name += QString(" - ") + kind;
+    box->setAccessibleName(name);
+    box->setAccessibleDescription(box->text());
     return box;
 }
 

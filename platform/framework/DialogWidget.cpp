@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QShortcut>
 #include <algorithm>
 
@@ -88,6 +89,7 @@ void DialogWidget::Build(const DialogTemplate& dialogTemplate) {
     if (dialogTemplate.style & WS_MINIMIZEBOX) flags |= Qt::WindowMinimizeButtonHint;
     setWindowFlags(flags);
     int ordinal = 0;
+    std::vector<Placed> placed;
     for (const DialogItem& item : dialogTemplate.items) {
         QWidget* widget = MakeItem(item);
         widget->setObjectName(ItemName(item, ordinal++));
@@ -112,7 +114,9 @@ void DialogWidget::Build(const DialogTemplate& dialogTemplate) {
         if (qobject_cast<QGroupBox*>(widget)) widget->lower();
         if (item.id != IDC_STATIC) items_.insert(item.id, widget);
         Connect(widget, item);
+        placed.push_back({widget, &item});
     }
+    NameFields(placed);
     // Alt+Space as on the platform; a window manager may keep that one for itself, so
     // also the keys that open a context menu.
     for (QKeySequence keys : {QKeySequence(Qt::ALT | Qt::Key_Space),
@@ -120,6 +124,66 @@ void DialogWidget::Build(const DialogTemplate& dialogTemplate) {
         auto* menuKey = new QShortcut(keys, this);
         QObject::connect(menuKey, &QShortcut::activated, this,
                          [this] { owner_->OpenSystemMenu(); });
+    }
+}
+
+namespace {
+
+bool IsField(const QWidget* widget) {
+    return qobject_cast<const QLineEdit*>(widget) || qobject_cast<const QListView*>(widget) ||
+           qobject_cast<const QComboBox*>(widget);
+}
+
+// A text that can name the control beside it: a static label, or a check box that
+// switches the control on.
+QString LabelText(const QWidget* widget) {
+    if (auto* label = qobject_cast<const QLabel*>(widget); label && label->pixmap().isNull())
+        return label->text();
+    if (auto* check = qobject_cast<const QCheckBox*>(widget)) return check->text();
+    return {};
+}
+
+QString WithoutMnemonic(QString text) {
+    return text.remove(QRegularExpression("&(?!&)"));
+}
+
+}  // namespace
+
+void DialogWidget::NameFields(const std::vector<Placed>& placed) {
+    for (const Placed& field : placed) {
+        if (!IsField(field.widget)) continue;
+        const DialogItem& f = *field.item;
+        // The label on the field's line just left of it, else the one just above it.
+        const Placed* best = nullptr;
+        int bestDistance = 0;
+        for (const Placed& other : placed) {
+            if (LabelText(other.widget).isEmpty()) continue;
+            const DialogItem& l = *other.item;
+            int distance = -1;
+            if (l.y < f.y + f.cy && f.y < l.y + l.cy && l.x + l.cx <= f.x + 2)
+                distance = f.x - (l.x + l.cx);
+            else if (l.y + l.cy <= f.y && f.y - (l.y + l.cy) <= 6 && l.x < f.x + f.cx &&
+                     f.x < l.x + l.cx)
+                distance = 1000 + f.y - (l.y + l.cy);
+            if (distance >= 0 && (!best || distance < bestDistance))
+                best = &other, bestDistance = distance;
+        }
+        if (best) {
+            // A label's buddy names the field for assistive technology, with a relation.
+            if (auto* label = qobject_cast<QLabel*>(best->widget)) label->setBuddy(field.widget);
+            field.widget->setAccessibleName(WithoutMnemonic(LabelText(best->widget)));
+            continue;
+        }
+        // Without a label of its own, a control is known by the group box around it.
+        for (const Placed& other : placed) {
+            auto* box = qobject_cast<QGroupBox*>(other.widget);
+            const DialogItem& g = *other.item;
+            if (box && g.x <= f.x && g.y <= f.y && f.x + f.cx <= g.x + g.cx &&
+                f.y + f.cy <= g.y + g.cy) {
+                field.widget->setAccessibleName(WithoutMnemonic(box->title()));
+                break;
+            }
+        }
     }
 }
 

@@ -1,9 +1,11 @@
 #pragma once
 
 #include <QDialog>
+#include <vector>
 
 class CDialog;
 struct DialogTemplate;
+struct DialogItem;
 
 // The Qt window behind a CDialog: routes closing, Escape and the window menu to it.
 class DialogWidget : public QDialog {
@@ -21,6 +23,13 @@ protected:
 
 private:
     void Build(const DialogTemplate& dialogTemplate);
+    struct Placed {
+        QWidget* widget;
+        const DialogItem* item;
+    };
+    // Names every edit, list and combo box for assistive technology, as the platform
+    // does: by the label beside or above it, else by the group box around it.
+    void NameFields(const std::vector<Placed>& placed);
     QWidget* MakeItem(const struct DialogItem& item);
     void Connect(QWidget* widget, const struct DialogItem& item);
 
