@@ -2,7 +2,7 @@
 
 #include "framework/CString.h"
 
-// When the last question about an account got no answer from the account system (a
-// directory out of reach, say), tells the person so, naming what was asked about,
+// When the last question about an account got no answer from the account system, as
+// when a directory is out of reach, tells the person so, naming what was asked about,
 // and returns true: a "no" from that question means nothing then.
 bool ReportNoAnswer(LPCSTR about);
