@@ -165,8 +165,10 @@ void DialogWidget::NameFields(const std::vector<Placed>& placed) {
             else if (l.y + l.cy <= f.y && f.y - (l.y + l.cy) <= 6 && l.x < f.x + f.cx &&
                      f.x < l.x + l.cx)
                 distance = 1000 + f.y - (l.y + l.cy);
-            if (distance >= 0 && (!best || distance < bestDistance))
-                best = &other, bestDistance = distance;
+            if (distance >= 0 && (!best || distance < bestDistance)) {
+                best = &other;
+                bestDistance = distance;
+            }
         }
         if (best) {
             // A label's buddy names the field for assistive technology, with a relation.

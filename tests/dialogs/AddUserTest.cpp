@@ -329,16 +329,7 @@ TEST_F(AddUser, AnAccountIsNotCreatedWhenTheAccountSystemCannotSayItIsFree) {
     ASSERT_TRUE(SetString(kSettingsPath, "AvoidUserList", "Y"));
     fake.unanswered.insert("kim");
     Open();
-    steps
-        .On(IDD_ADD_BY_NAME,
-            [&](Hands& h) {
-                h.Click(IDC_CREATE_NEW_USER);
-                h.Click(IDCANCEL);
-            })
-        .On(IDD_ACCOUNT, [&](Hands& h) {
-            FillAccount(h, "kim", "", "", "", home);
-            h.Click(IDOK);
-        });
+    CreateAccountFrom(IDD_ADD_BY_NAME, "kim", home);
     boxes.Answer(IDOK);
     PressAdd();
     EXPECT_EQ(Box(0), NoAnswer("kim"));
