@@ -427,6 +427,15 @@ LONG Hive::EndScope() {
     return Commit();
 }
 
+LONG Hive::CancelScope() {
+    // Only the outermost scope may take back everything: an inner one cannot speak for
+    // the writes of the scopes around it.
+    if (scopeDepth_ != 1) return ERROR_INVALID_PARAMETER;
+    scopeDepth_ = 0;
+    if (writing_) Rollback();
+    return ERROR_SUCCESS;
+}
+
 LONG Hive::CreatePath(std::int64_t parent, const std::vector<std::string>& parts, std::int64_t& id,
                       bool& created) {
     created = false;

@@ -60,6 +60,8 @@ public:
     // sees some of them without the others. Scopes nest.
     LONG BeginScope();
     LONG EndScope();
+    // Ends the outermost scope and takes back every write made in it.
+    LONG CancelScope();
     // Ends a read snapshot shared between calls, so that it is not held while idle.
     void EndRead();
     // At the start of every call of the registry API: what it reads includes every

@@ -328,10 +328,12 @@ LONG Registry::EnumValue(HKEY handle, DWORD index, LPSTR name, LPDWORD nameLengt
     }
     if (index >= key->values.size()) return ERROR_NO_MORE_ITEMS;
     const ValueRow& row = key->values[index];
-    if (row.name.size() >= *nameLength) return ERROR_MORE_DATA;
     DWORD needed = static_cast<DWORD>(row.data.size());
-    if (data && *size < needed) {
-        *size = needed;
+    // What does not fit leaves both buffers and the name's length as they were, but
+    // says the type and the data's size, so that a caller can size its next try.
+    if (row.name.size() >= *nameLength || (data && *size < needed)) {
+        if (type) *type = row.type;
+        if (size) *size = needed;
         return ERROR_MORE_DATA;
     }
     std::memcpy(name, row.name.c_str(), row.name.size() + 1);
@@ -409,6 +411,11 @@ LONG Registry::BeginWriteScope() {
 LONG Registry::EndWriteScope() {
     if (!hive_) return ERROR_INVALID_PARAMETER;
     return hive_->EndScope();
+}
+
+LONG Registry::CancelWriteScope() {
+    if (!hive_) return ERROR_INVALID_PARAMETER;
+    return hive_->CancelScope();
 }
 
 }  // namespace registry

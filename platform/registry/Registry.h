@@ -37,6 +37,7 @@ public:
     LONG Close(HKEY key);
     LONG BeginWriteScope();
     LONG EndWriteScope();
+    LONG CancelWriteScope();
     void EndReadSnapshot();
 
 private:

@@ -78,6 +78,10 @@ LONG RegEndWriteScope(void) {
     return Registry::Instance().EndWriteScope();
 }
 
+LONG RegCancelWriteScope(void) {
+    return Registry::Instance().CancelWriteScope();
+}
+
 void RegEndReadSnapshot(void) {
     Registry::Instance().EndReadSnapshot();
 }

@@ -78,6 +78,9 @@ LONG RegCloseKey(HKEY hKey);
 // no other reader, and no crash, sees some of them without the others. Scopes nest.
 LONG RegBeginWriteScope(void);
 LONG RegEndWriteScope(void);
+// Ends the outermost scope without committing: none of its writes happened.
+// ERROR_INVALID_PARAMETER inside a nested scope, which stays open.
+LONG RegCancelWriteScope(void);
 // Ends the read snapshot that calls share while the program is busy; the program
 // calls it before it waits for the person, so that it never holds one while idle.
 void RegEndReadSnapshot(void);

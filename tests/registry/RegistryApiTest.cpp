@@ -248,6 +248,71 @@ TEST_F(RegistryApi, ATooSmallBufferGivesMoreDataWithTheSizeAndStaysUntouched) {
               ERROR_FILE_NOT_FOUND);
 }
 
+// An enumeration that does not fit: which room is short, and what the caller gets back.
+struct EnumOverflow {
+    const char* what;
+    DWORD nameRoom;
+    DWORD dataRoom;
+    bool withData;
+    LONG code;
+    DWORD nameLengthAfter;
+    DWORD sizeAfter;
+};
+
+class RegistryEnumOverflow : public ::testing::TestWithParam<EnumOverflow> {
+protected:
+    TempHive hive;
+};
+
+TEST_P(RegistryEnumOverflow, SaysTheTypeAndSizeAndLeavesTheBuffers) {
+    const EnumOverflow& c = GetParam();
+    ASSERT_TRUE(SetString("K", "Name", "twelve chars"));  // 13 bytes with the NUL
+    Key key;
+    ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "K", 0, KEY_READ, &key.handle), ERROR_SUCCESS);
+    char name[16];
+    BYTE data[32];
+    std::memset(name, '#', sizeof(name));
+    std::memset(data, '#', sizeof(data));
+    DWORD nameLength = c.nameRoom, size = c.dataRoom, type = 99;
+    EXPECT_EQ(RegEnumValueA(key.handle, 0, name, &nameLength, nullptr, &type,
+                            c.withData ? data : nullptr, &size),
+              c.code);
+    EXPECT_EQ(type, REG_SZ);
+    EXPECT_EQ(size, c.sizeAfter);
+    EXPECT_EQ(nameLength, c.nameLengthAfter);
+    if (c.code == ERROR_MORE_DATA) {
+        EXPECT_EQ(std::string(name, sizeof(name)), std::string(sizeof(name), '#'));
+        EXPECT_EQ(std::string(reinterpret_cast<char*>(data), sizeof(data)),
+                  std::string(sizeof(data), '#'));
+    } else {
+        EXPECT_STREQ(name, "Name");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RegistryEnumOverflow,
+    ::testing::Values(EnumOverflow{"NameShort", 4, 32, true, ERROR_MORE_DATA, 4, 13},
+                      EnumOverflow{"DataShort", 16, 12, true, ERROR_MORE_DATA, 16, 13},
+                      EnumOverflow{"BothShort", 2, 2, true, ERROR_MORE_DATA, 2, 13},
+                      EnumOverflow{"SizeOnly", 16, 0, false, ERROR_SUCCESS, 4, 13},
+                      EnumOverflow{"ExactFit", 5, 13, true, ERROR_SUCCESS, 4, 13}),
+    [](const auto& info) { return std::string(info.param.what); });
+
+TEST_F(RegistryApi, ACancelledScopeTakesBackEveryWriteAndOnlyTheOutermostMayCancel) {
+    ASSERT_TRUE(SetString("K", "Kept", "before"));
+    ASSERT_EQ(RegBeginWriteScope(), ERROR_SUCCESS);
+    ASSERT_TRUE(SetString("K", "Kept", "changed"));
+    ASSERT_TRUE(CreateKey("K\\New"));
+    ASSERT_EQ(RegBeginWriteScope(), ERROR_SUCCESS);
+    EXPECT_EQ(RegCancelWriteScope(), ERROR_INVALID_PARAMETER);
+    ASSERT_EQ(RegEndWriteScope(), ERROR_SUCCESS);
+    EXPECT_EQ(RegCancelWriteScope(), ERROR_SUCCESS);
+    EXPECT_EQ(ReadString("K", "Kept"), "before");
+    EXPECT_FALSE(KeyExists("K\\New"));
+    EXPECT_EQ(RegEndWriteScope(), ERROR_INVALID_PARAMETER);  // no scope is left open
+    EXPECT_EQ(RegCancelWriteScope(), ERROR_INVALID_PARAMETER);
+}
+
 TEST_F(RegistryApi, HandlesKeepToTheirAccess) {
     ASSERT_TRUE(SetString("K\\Sub", "V", "x"));
     Key reader, writer;

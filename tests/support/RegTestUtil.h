@@ -104,7 +104,8 @@ inline std::string Dump(const std::string& path) {
         if (RegEnumValueA(key, i, name, &nameLength, nullptr, &type, nullptr, &size) !=
             ERROR_SUCCESS)
             break;
-        out += std::string(name) + "=" + ReadRaw(path.c_str(), name) + "\n";
+        out += std::string(name) + ":" + std::to_string(type) + "=" + ReadRaw(path.c_str(), name) +
+               "\n";
     }
     for (DWORD i = 0;; ++i) {
         char name[256];

@@ -1,0 +1,112 @@
+// zepreg as an administrator runs it: the installed command, a database moved out to
+// a regedit file and into another machine's.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "ChildProcess.h"
+#include "RegTestUtil.h"
+#include "TempAccountRoot.h"
+#include "TempHive.h"
+#include "registry/WinReg.h"
+
+using namespace regtest;
+
+namespace {
+
+const std::string kUsers = "Software\\Quillmar\\ZEP\\2.0\\USERS";
+
+struct Outcome {
+    int status;
+    std::string out, err;
+};
+
+std::string Slurp(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream content;
+    content << in.rdbuf();
+    return content.str();
+}
+
+Outcome Zepreg(const std::vector<std::string>& args, const std::string& hive,
+               const std::string& scratch) {
+    std::vector<std::string> argv = {ZEPREG_PATH};
+    argv.insert(argv.end(), args.begin(), args.end());
+    const std::string outPath = scratch + "/out", errPath = scratch + "/err";
+    const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    std::vector<std::string> environment = {"ZEPADMIN_HIVE=" + hive};
+    for (const char* name : {"VRNKSEC_ROOT", "ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"})
+        if (const char* value = getenv(name))
+            environment.push_back(std::string(name) + "=" + value);
+    ChildProcess child(argv, environment, out, err);
+    close(out);
+    close(err);
+    const int status = child.Wait(120000);
+    return {status, Slurp(outPath), Slurp(errPath)};
+}
+
+// Many users, so that the import is one to wait for.
+void SeedUsers(int count) {
+    ASSERT_EQ(RegBeginWriteScope(), ERROR_SUCCESS);
+    for (int i = 0; i < count; ++i) {
+        const std::string user = kUsers + "\\user" + std::to_string(i);
+        ASSERT_TRUE(SetString(user.c_str(), "HOMEDIR", "/home/user" + std::to_string(i)));
+        ASSERT_TRUE(SetString(user.c_str(), "FULLNAME", "Üser " + std::to_string(i)));
+    }
+    ASSERT_EQ(RegEndWriteScope(), ERROR_SUCCESS);
+}
+
+}  // namespace
+
+TEST(ZepRegScenarios, ALargeDatabaseMovesToAnotherMachineWithProgressAndNothingLost) {
+    TempAccountRoot root;
+    TempHive source;
+    SeedUsers(25000);
+    ASSERT_TRUE(SetString("Software\\Quillmar\\ZEP\\2.0\\Environment", "ZEPNTREGPASSWORD", "Y"));
+    const std::string picture = Dump("Software\\Quillmar\\ZEP");
+    RegEndReadSnapshot();
+    const std::string file = source.Dir() + "/zep.reg";
+
+    Outcome exported =
+        Zepreg({"export", "HKLM\\SOFTWARE\\Quillmar\\ZEP", file}, source.Path(), source.Dir());
+    ASSERT_EQ(exported.status, 0) << exported.err;
+    EXPECT_EQ(exported.out, "The operation completed successfully.\n");
+
+    TempHive target;
+    Outcome imported = Zepreg({"import", file}, target.Path(), target.Dir());
+    ASSERT_EQ(imported.status, 0) << imported.err;
+    EXPECT_EQ(imported.out, "The operation completed successfully.\n");
+    // Not a terminal: a line for each tenth, the last at 100%.
+    EXPECT_NE(imported.err.find("(10%)\n"), std::string::npos) << imported.err;
+    EXPECT_NE(imported.err.find("zepreg: imported 75005 of 75005 steps (100%)\n"),
+              std::string::npos)
+        << imported.err;
+    EXPECT_EQ(imported.err.find('\r'), std::string::npos);
+    EXPECT_EQ(Dump("Software\\Quillmar\\ZEP"), picture);
+}
+
+TEST(ZepRegScenarios, AHostileFileLeavesTheDatabaseAsItWas) {
+    TempAccountRoot root;
+    TempHive hive;
+    ASSERT_TRUE(SetString((kUsers + "\\jdoe").c_str(), "FULLNAME", "John Doe"));
+    const std::string picture = Dump("Software\\Quillmar\\ZEP");
+    RegEndReadSnapshot();
+    const std::string file = hive.Dir() + "/bad.reg";
+    // REGEDIT4 that deletes the user, then breaks off in the middle of a value.
+    std::ofstream(file, std::ios::binary)
+        << "REGEDIT4\r\n\r\n[-HKEY_LOCAL_MACHINE\\SOFTWARE\\Quillmar\\ZEP\\2.0\\USERS\\jdoe]\r\n"
+           "\r\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Quillmar\\ZEP\\2.0]\r\n\"X\"=hex:01,\\\r\n";
+    Outcome run = Zepreg({"import", file}, hive.Path(), hive.Dir());
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "zepreg: " + file +
+                           ": line 6: the value continues past the end of the file; nothing "
+                           "was imported\n");
+    EXPECT_EQ(Dump("Software\\Quillmar\\ZEP"), picture);
+}

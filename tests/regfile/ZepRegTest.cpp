@@ -1,0 +1,346 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "RegTestUtil.h"
+#include "RegistryFaults.h"
+#include "TempAccountRoot.h"
+#include "TempHive.h"
+#include "regfile/RegText.h"
+#include "registry/WinReg.h"
+#include "zepreg/ZepReg.h"
+
+using namespace regtest;
+
+namespace {
+
+const std::string kZep = "Software\\Quillmar\\ZEP";
+const std::string kUsers = kZep + "\\2.0\\USERS";
+
+struct Result {
+    int status;
+    std::string out, err;
+};
+
+Result Zepreg(std::vector<std::string> args, const std::string& answers = "") {
+    std::ostringstream out, err;
+    std::istringstream in(answers);
+    const int status = RunZepReg(args, out, err, in);
+    return {status, out.str(), err.str()};
+}
+
+std::string FileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream content;
+    content << in.rdbuf();
+    return content.str();
+}
+
+void WriteFile(const std::string& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+// A regedit file as regedit writes it, from readable text.
+std::string Unicode(const std::string& text) {
+    std::string crlf;
+    for (char c : text) {
+        if (c == '\n') crlf += '\r';
+        crlf += c;
+    }
+    return "\xFF\xFE" + regfile::Utf8ToUtf16le(crlf).value();
+}
+
+bool SetRaw(const std::string& path, const char* name, DWORD type, const std::string& data) {
+    HKEY key = nullptr;
+    if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &key,
+                        nullptr) != ERROR_SUCCESS)
+        return false;
+    LONG code = RegSetValueExA(key, name, 0, type, reinterpret_cast<const BYTE*>(data.data()),
+                               static_cast<DWORD>(data.size()));
+    RegCloseKey(key);
+    return code == ERROR_SUCCESS;
+}
+
+// A database with every kind of thing an export must carry.
+void SeedDatabase() {
+    ASSERT_TRUE(SetString((kZep + "\\2.0\\Environment").c_str(), "ZEPNTREGPASSWORD", "N"));
+    ASSERT_TRUE(SetDword((kZep + "\\2.0\\Settings").c_str(), "NameDisplay", 3));
+    ASSERT_TRUE(SetString((kUsers + "\\jdoe").c_str(), "FULLNAME", "Jöhn \"J\" Doe\\"));
+    ASSERT_TRUE(SetString((kUsers + "\\jdoe").c_str(), "", "default"));
+    ASSERT_TRUE(SetRaw(kUsers + "\\jdoe", "PASSWORD", REG_BINARY, std::string("\0\x01\xff", 3)));
+    ASSERT_TRUE(SetRaw(kUsers + "\\jdoe\\Environment", "PATH", REG_EXPAND_SZ,
+                       std::string("%HOME%/bin\0", 11)));
+    ASSERT_TRUE(
+        SetRaw(kUsers + "\\jdoe\\Environment", "LIST", REG_MULTI_SZ, std::string("a\0€\0\0", 7)));
+    ASSERT_TRUE(
+        SetRaw(kUsers + "\\jdoe\\Environment", "NOTES", REG_SZ, std::string("two\r\nlines\0", 11)));
+    ASSERT_TRUE(CreateKey((kUsers + "\\Émilie\\Empty").c_str()));
+}
+
+class ZepReg : public ::testing::Test {
+protected:
+    void SetUp() override { RegistryFaults::Get() = RegistryFaults(); }
+    void TearDown() override { RegistryFaults::Get() = RegistryFaults(); }
+    std::string File(const char* name) const { return hive.Dir() + "/" + name; }
+    TempHive hive;
+};
+
+}  // namespace
+
+TEST_F(ZepReg, ExportThenImportGivesTheSameHive) {
+    SeedDatabase();
+    const std::string before = Dump(kZep);
+    const std::string file = File("zep.reg");
+    Result exported = Zepreg({"export", "HKLM\\SOFTWARE\\Quillmar\\ZEP", file});
+    ASSERT_EQ(exported.status, 0) << exported.err;
+    const std::string bytes = FileBytes(file);
+    EXPECT_EQ(bytes.substr(0, 2), "\xFF\xFE");
+    struct stat info {};
+    ASSERT_EQ(stat(file.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+
+    ASSERT_EQ(Zepreg({"delete", "HKLM\\SOFTWARE\\Quillmar\\ZEP", "/f"}).status, 0);
+    ASSERT_FALSE(KeyExists(kZep.c_str()));
+    Result imported = Zepreg({"import", file});
+    ASSERT_EQ(imported.status, 0) << imported.err;
+    EXPECT_EQ(Dump(kZep), before);
+    // And the file it gives again is the same, byte for byte.
+    ASSERT_EQ(Zepreg({"export", "HKLM\\SOFTWARE\\Quillmar\\ZEP", File("again.reg")}).status, 0);
+    EXPECT_EQ(FileBytes(File("again.reg")), bytes);
+}
+
+TEST_F(ZepReg, ImportTakesAWindowsExportOfA32BitProgram) {
+    WriteFile(File("win.reg"),
+              Unicode("Windows Registry Editor Version 5.00\n\n"
+                      "[HKEY_LOCAL_MACHINE\\SOFTWARE\\WOW6432Node\\Quillmar\\ZEP\\2.0\\USERS\\"
+                      "jdoe]\n\"FULLNAME\"=\"John\"\n"));
+    ASSERT_EQ(Zepreg({"import", File("win.reg")}).status, 0);
+    EXPECT_EQ(ReadString((kUsers + "\\jdoe").c_str(), "FULLNAME"), "John");
+    EXPECT_FALSE(KeyExists("SOFTWARE\\WOW6432Node"));
+}
+
+TEST_F(ZepReg, ImportDeletesKeysAndValuesTheFileTakesAway) {
+    SeedDatabase();
+    WriteFile(File("del.reg"),
+              Unicode("Windows Registry Editor Version 5.00\n\n"
+                      "[-HKEY_LOCAL_MACHINE\\SOFTWARE\\Quillmar\\ZEP\\2.0\\USERS\\jdoe]\n\n"
+                      "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Quillmar\\ZEP\\2.0\\Environment]\n"
+                      "\"ZEPNTREGPASSWORD\"=-\n\"NEVERTHERE\"=-\n\n"
+                      "[-HKEY_LOCAL_MACHINE\\SOFTWARE\\Quillmar\\ZEP\\NeverThere]\n"));
+    Result result = Zepreg({"import", File("del.reg")});
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_FALSE(KeyExists((kUsers + "\\jdoe").c_str()));
+    EXPECT_TRUE(KeyExists((kUsers + "\\Émilie").c_str()));
+    EXPECT_EQ(ReadRaw((kZep + "\\2.0\\Environment").c_str(), "ZEPNTREGPASSWORD"), "<absent>");
+}
+
+// A file that cannot be taken whole changes nothing, whatever the fault and wherever
+// it lies.
+struct BadImport {
+    const char* what;
+    std::string text;
+    std::string failValue;  // a value whose write fails, for faults of the hive itself
+    std::string message;
+};
+
+class ZepRegBadImport : public ZepReg, public ::testing::WithParamInterface<BadImport> {};
+
+TEST_P(ZepRegBadImport, ChangesNothing) {
+    SeedDatabase();
+    const std::string before = Dump(kZep);
+    const std::string head =
+        "Windows Registry Editor Version 5.00\n\n"
+        "[-HKEY_LOCAL_MACHINE\\SOFTWARE\\Quillmar\\ZEP\\2.0\\USERS\\jdoe]\n\n"
+        "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Quillmar\\ZEP\\2.0\\USERS\\new]\n"
+        "\"FULLNAME\"=\"New\"\n";
+    WriteFile(File("bad.reg"), Unicode(head + GetParam().text));
+    if (!GetParam().failValue.empty())
+        RegistryFaults::Get().failSetValue.insert(GetParam().failValue);
+    Result result = Zepreg({"import", File("bad.reg")});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_NE(result.err.find(GetParam().message), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find("nothing was imported"), std::string::npos) << result.err;
+    EXPECT_EQ(Dump(kZep), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ZepRegBadImport,
+    ::testing::Values(BadImport{"SyntaxOnTheLastLine", "\"DESCRIPTION\"=hex:zz\n", "",
+                                "line 7: bad hex"},
+                      BadImport{"KeyOutsideAtTheEnd", "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Other]\n", "",
+                                "line 7: the key lies outside"},
+                      BadImport{"WriteFailsMidway", "\"POISON\"=\"x\"\n\"AFTER\"=\"y\"\n", "POISON",
+                                "line 7 could not be written"}),
+    [](const auto& info) { return std::string(info.param.what); });
+
+TEST_F(ZepReg, QueryShowsValuesAsRegDoes) {
+    SeedDatabase();
+    Result result = Zepreg({"query", "HKLM\\SOFTWARE\\Quillmar\\ZEP\\2.0\\USERS\\jdoe", "/s"});
+    ASSERT_EQ(result.status, 0) << result.err;
+    const std::string key = "HKEY_LOCAL_MACHINE\\SOFTWARE\\Quillmar\\ZEP\\2.0\\USERS\\jdoe";
+    EXPECT_EQ(result.out, "\n" + key +
+                              "\n"
+                              "    FULLNAME    REG_SZ    Jöhn \"J\" Doe\\\n"
+                              "    (Default)    REG_SZ    default\n"
+                              "    PASSWORD    REG_BINARY    0001FF\n"
+                              "\n" +
+                              key +
+                              "\\Environment\n"
+                              "    PATH    REG_EXPAND_SZ    %HOME%/bin\n"
+                              "    LIST    REG_MULTI_SZ    a\\0€\n"
+                              "    NOTES    REG_SZ    two\r\nlines\n");
+    Result one =
+        Zepreg({"query", "HKLM\\SOFTWARE\\Quillmar\\ZEP\\2.0\\Settings", "-V", "namedisplay"});
+    EXPECT_NE(one.out.find("    namedisplay    REG_DWORD    0x3\n"), std::string::npos) << one.out;
+    Result missing = Zepreg({"query", "HKLM\\SOFTWARE\\Quillmar\\ZEP\\2.0\\Settings", "/v", "X"});
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_NE(missing.err.find("not found"), std::string::npos);
+}
+
+struct AddCase {
+    const char* what;
+    std::vector<std::string> switches;
+    int status;
+    DWORD type;
+    std::string data;
+};
+
+class ZepRegAdd : public ZepReg, public ::testing::WithParamInterface<AddCase> {};
+
+TEST_P(ZepRegAdd, SetsTheTypeAndDataAsGiven) {
+    std::vector<std::string> args = {"add", "HKLM\\SOFTWARE\\Quillmar\\ZEP\\T", "/v", "V", "/f"};
+    args.insert(args.end(), GetParam().switches.begin(), GetParam().switches.end());
+    Result result = Zepreg(args);
+    EXPECT_EQ(result.status, GetParam().status) << result.err;
+    DWORD type = 0;
+    EXPECT_EQ(ReadRaw((kZep + "\\T").c_str(), "V", &type), GetParam().data);
+    if (GetParam().status == 0) {
+        EXPECT_EQ(type, GetParam().type);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ZepRegAdd,
+    ::testing::Values(
+        AddCase{"TextByDefault", {"/d", "hello"}, 0, REG_SZ, std::string("hello\0", 6)},
+        AddCase{"DwordInHex",
+                {"/t", "reg_dword", "/d", "0x10"},
+                0,
+                REG_DWORD,
+                std::string("\x10\0\0\0", 4)},
+        AddCase{"DwordDecimal",
+                {"/t", "REG_DWORD", "/d", "4294967295"},
+                0,
+                REG_DWORD,
+                "\xff\xff\xff\xff"},
+        AddCase{"DwordTooLarge", {"/t", "REG_DWORD", "/d", "4294967296"}, 1, 0, "<absent>"},
+        AddCase{"DwordNegative", {"/t", "REG_DWORD", "/d", "-1"}, 1, 0, "<absent>"},
+        AddCase{"MultiWithSeparator",
+                {"/t", "REG_MULTI_SZ", "/s", ";", "/d", "a;b"},
+                0,
+                REG_MULTI_SZ,
+                std::string("a\0b\0\0", 5)},
+        AddCase{"MultiDefaultSeparator",
+                {"/t", "REG_MULTI_SZ", "/d", "a\\0b"},
+                0,
+                REG_MULTI_SZ,
+                std::string("a\0b\0\0", 5)},
+        AddCase{"Binary",
+                {"/t", "REG_BINARY", "/d", "00ff10"},
+                0,
+                REG_BINARY,
+                std::string("\0\xff\x10", 3)},
+        AddCase{"BinaryOddDigits", {"/t", "REG_BINARY", "/d", "0ff"}, 1, 0, "<absent>"},
+        AddCase{"UnknownType", {"/t", "REG_TEXT", "/d", "x"}, 1, 0, "<absent>"}),
+    [](const auto& info) { return std::string(info.param.what); });
+
+TEST_F(ZepReg, AsksBeforeOverwritingOrDeletingAndANoKeepsEverything) {
+    SeedDatabase();
+    const std::string before = Dump(kZep);
+    const std::string user = "HKLM\\SOFTWARE\\Quillmar\\ZEP\\2.0\\USERS\\jdoe";
+    Result overwrite = Zepreg({"add", user, "/v", "FULLNAME", "/d", "X"}, "no\n");
+    EXPECT_EQ(overwrite.status, 1);
+    EXPECT_NE(overwrite.out.find("Value FULLNAME exists, overwrite (Yes/No)?"), std::string::npos);
+    EXPECT_EQ(Zepreg({"delete", user}, "n\n").status, 1);
+    EXPECT_EQ(Zepreg({"delete", user, "/va"}, "").status, 1);  // no answer is no
+    EXPECT_EQ(Dump(kZep), before);
+    EXPECT_EQ(Zepreg({"delete", user, "/v", "FULLNAME"}, "yes\n").status, 0);
+    EXPECT_EQ(ReadRaw((kUsers + "\\jdoe").c_str(), "FULLNAME"), "<absent>");
+    EXPECT_EQ(Zepreg({"delete", user, "/va", "/f"}).status, 0);
+    EXPECT_EQ(ReadRaw((kUsers + "\\jdoe").c_str(), ""), "<absent>");
+    EXPECT_TRUE(KeyExists((kUsers + "\\jdoe\\Environment").c_str()));
+    EXPECT_EQ(Zepreg({"delete", user}, "Y\n").status, 0);
+    EXPECT_FALSE(KeyExists((kUsers + "\\jdoe").c_str()));
+}
+
+TEST_F(ZepReg, ExportAsksBeforeReplacingAFile) {
+    SeedDatabase();
+    WriteFile(File("old.reg"), "keep");
+    EXPECT_EQ(Zepreg({"export", "HKLM\\SOFTWARE\\Quillmar\\ZEP", File("old.reg")}, "no\n").status,
+              1);
+    EXPECT_EQ(FileBytes(File("old.reg")), "keep");
+    EXPECT_EQ(Zepreg({"export", "HKLM\\SOFTWARE\\Quillmar\\ZEP", File("old.reg"), "/y"}).status, 0);
+    EXPECT_EQ(FileBytes(File("old.reg")).substr(0, 2), "\xFF\xFE");
+}
+
+TEST_F(ZepReg, ReachesNoKeyOutsideZepsAndRefusesBadCommandLines) {
+    ASSERT_TRUE(SetString("Software\\Other", "V", "x"));
+    const std::vector<std::vector<std::string>> refused = {
+        {"query", "HKLM\\SOFTWARE\\Other"},
+        {"add", "HKLM\\SOFTWARE\\Other", "/v", "V", "/d", "y", "/f"},
+        {"delete", "HKLM\\SOFTWARE\\Other", "/f"},
+        {"delete", "HKLM\\SOFTWARE\\Quillmar", "/f"},
+        {"export", "HKCU\\SOFTWARE\\Quillmar\\ZEP", File("x.reg")},
+        {"query", "HKLM\\SOFTWARE\\Quillmar\\ZEP", "/v", "A", "/ve"},
+        {"query", "HKLM\\SOFTWARE\\Quillmar\\ZEP", "/v"},
+        {"query"},
+        {"frobnicate"},
+        {},
+    };
+    for (const auto& args : refused) {
+        Result result = Zepreg(args);
+        EXPECT_EQ(result.status, 1) << (args.empty() ? "" : args[0]);
+        EXPECT_EQ(result.err.rfind("zepreg: ", 0), 0u) << result.err;
+    }
+    EXPECT_EQ(ReadString("Software\\Other", "V"), "x");
+    EXPECT_FALSE(KeyExists("Software\\Quillmar\\ZEP"));
+    Result help = Zepreg({"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_NE(help.out.find("zepreg import FILE"), std::string::npos);
+}
+
+TEST_F(ZepReg, AfterAnImportNamesTheUsersWithoutAnAccountInAccountMode) {
+    TempAccountRoot root;
+    root.Append("etc/passwd",
+                "alice:x:1001:1001::/home/alice:/bin/sh\ncarol:x:1003:1003::/home/carol:/bin/sh\n");
+    root.Append("etc/group", "ZEP_USERS:x:1500:alice\n");
+    const std::string users =
+        "Windows Registry Editor Version 5.00\n\n"
+        "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Quillmar\\ZEP\\2.0\\USERS\\alice]\n\n"
+        "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Quillmar\\ZEP\\2.0\\USERS\\bob]\n\n"
+        "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Quillmar\\ZEP\\2.0\\USERS\\bob\\Environment]\n\n"
+        "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Quillmar\\ZEP\\2.0\\USERS\\carol]\n\n"
+        "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Quillmar\\ZEP\\2.0\\USERS\\dave]\n\n"
+        "[-HKEY_LOCAL_MACHINE\\SOFTWARE\\Quillmar\\ZEP\\2.0\\USERS\\dave]\n";
+    WriteFile(File("users.reg"), Unicode(users));
+    Result result = Zepreg({"import", File("users.reg")});
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.out,
+              "The operation completed successfully.\n"
+              "These imported users have no account on this machine; ZEP Administrator's next "
+              "start will offer to delete their records:\n  bob\n"
+              "These imported users have an account that is not in the group ZEP_USERS; ZEP "
+              "Administrator's next start will offer to delete their records:\n  carol\n");
+
+    // In registry-password mode users need no accounts.
+    WriteFile(File("mode.reg"),
+              Unicode(users + "\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Quillmar\\ZEP\\2.0\\Environment]\n"
+                              "\"ZEPNTREGPASSWORD\"=\"Yes\"\n"));
+    result = Zepreg({"import", File("mode.reg")});
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.out, "The operation completed successfully.\n");
+}

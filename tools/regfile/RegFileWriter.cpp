@@ -1,0 +1,108 @@
+#include "regfile/RegFileWriter.h"
+
+#include <cstdio>
+#include <optional>
+
+#include "regfile/RegText.h"
+#include "registry/WinReg.h"
+
+namespace regfile {
+
+namespace {
+
+std::string QuotedText(std::string_view text) {
+    std::string out = "\"";
+    for (char c : text) {
+        if (c == '\\' || c == '"') out += '\\';
+        out += c;
+    }
+    return out + '"';
+}
+
+// A text regedit can write between quotes and read back the same: one line, UTF-8,
+// with no NUL but its terminator.
+bool FitsInQuotes(std::string_view data) {
+    if (data.empty() || data.back() != '\0') return false;
+    data.remove_suffix(1);
+    for (char c : data)
+        if (c == '\0' || c == '\r' || c == '\n') return false;
+    return IsUtf8(data);
+}
+
+// A name the file can hold: one line, UTF-8.
+bool Writable(std::string_view name) {
+    return name.find_first_of(std::string_view("\0\r\n", 3)) == std::string_view::npos &&
+           IsUtf8(name);
+}
+
+}  // namespace
+
+RegFileWriter::RegFileWriter() : text_("Windows Registry Editor Version 5.00\r\n") {}
+
+bool RegFileWriter::Key(std::string_view fullName) {
+    if (!Writable(fullName)) return false;
+    text_ += "\r\n[";
+    text_ += fullName;
+    text_ += "]\r\n";
+    return true;
+}
+
+bool RegFileWriter::Value(std::string_view name, DWORD type, std::string_view data) {
+    if (!Writable(name)) return false;
+    const std::string prefix = (name.empty() ? std::string("@") : QuotedText(name)) + "=";
+    if (type == REG_SZ && FitsInQuotes(data)) {
+        text_ += prefix + QuotedText(data.substr(0, data.size() - 1)) + "\r\n";
+        return true;
+    }
+    if (type == REG_DWORD && data.size() == 4) {
+        unsigned long number = 0;
+        for (int i = 3; i >= 0; --i) number = (number << 8) | static_cast<unsigned char>(data[i]);
+        char digits[16];
+        std::snprintf(digits, sizeof(digits), "%08lx", number);
+        text_ += prefix + "dword:" + digits + "\r\n";
+        return true;
+    }
+    if (type == REG_SZ || type == REG_EXPAND_SZ || type == REG_MULTI_SZ) {
+        std::optional<std::string> wide = Utf8ToUtf16le(data);
+        if (!wide) return false;
+        Hex(prefix, type, *wide);
+        return true;
+    }
+    Hex(prefix, type, data);
+    return true;
+}
+
+void RegFileWriter::Hex(std::string_view prefix, DWORD type, std::string_view bytes) {
+    // Lines break as regedit breaks them: after the comma that passes column 76, the
+    // rest indented by two spaces.
+    std::string line(prefix);
+    if (type == REG_BINARY) {
+        line += "hex:";
+    } else {
+        char tag[24];
+        std::snprintf(tag, sizeof(tag), "hex(%lx):", static_cast<unsigned long>(type));
+        line += tag;
+    }
+    static constexpr char kDigits[] = "0123456789abcdef";
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        const auto b = static_cast<unsigned char>(bytes[i]);
+        line += kDigits[b >> 4];
+        line += kDigits[b & 15];
+        if (i + 1 == bytes.size()) break;
+        line += ',';
+        if (line.size() > 76) {
+            text_ += line + "\\\r\n";
+            line = "  ";
+        }
+    }
+    text_ += line + "\r\n";
+}
+
+std::string RegFileWriter::Finish() const {
+    // Texts were checked as they came, so the whole converts.
+    std::string bytes = "\xFF\xFE";
+    bytes += Utf8ToUtf16le(text_ + "\r\n").value_or(std::string());
+    return bytes;
+}
+
+}  // namespace regfile

@@ -1,0 +1,174 @@
+#include "regfile/RegTree.h"
+
+#include <vector>
+
+#include "regfile/OpenKey.h"
+#include "registry/Hive.h"
+
+namespace regfile {
+
+namespace {
+
+LONG SubkeyNames(HKEY key, std::vector<std::string>& names) {
+    names.clear();
+    for (DWORD index = 0;; ++index) {
+        char name[kMaxKeyNameLength + 1];
+        DWORD length = sizeof(name);
+        LONG code = RegEnumKeyExA(key, index, name, &length, nullptr, nullptr, nullptr, nullptr);
+        if (code == ERROR_NO_MORE_ITEMS) return ERROR_SUCCESS;
+        if (code != ERROR_SUCCESS) return code;
+        names.emplace_back(name, length);
+    }
+}
+
+LONG WriteValues(HKEY key, const std::string& shownName, RegFileWriter& file,
+                 std::string& problem) {
+    DWORD longestName = 0, longestData = 0;
+    if (LONG code = RegQueryInfoKeyA(key, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                     nullptr, &longestName, &longestData, nullptr, nullptr);
+        code != ERROR_SUCCESS)
+        return code;
+    std::string name(longestName + 1, '\0');
+    std::string data(longestData, '\0');
+    for (DWORD index = 0;; ++index) {
+        DWORD nameLength = longestName + 1, size = longestData, type = 0;
+        LONG code = RegEnumValueA(key, index, name.data(), &nameLength, nullptr, &type,
+                                  reinterpret_cast<LPBYTE>(data.data()), &size);
+        if (code == ERROR_NO_MORE_ITEMS) return ERROR_SUCCESS;
+        if (code != ERROR_SUCCESS) return code;
+        std::string_view valueName(name.data(), nameLength);
+        if (!file.Value(valueName, type, std::string_view(data.data(), size))) {
+            problem = "the value \"" + std::string(valueName) + "\" of " + shownName +
+                      " cannot be written: it is not UTF-8 text, or its name spans lines";
+            return ERROR_INVALID_PARAMETER;
+        }
+    }
+}
+
+LONG ExportKey(HKEY key, const std::string& shownName, RegFileWriter& file, std::string& problem) {
+    if (!file.Key(shownName)) {
+        problem = "the key " + shownName +
+                  " cannot be written: its name is not UTF-8 text, or spans lines";
+        return ERROR_INVALID_PARAMETER;
+    }
+    if (LONG code = WriteValues(key, shownName, file, problem); code != ERROR_SUCCESS) return code;
+    std::vector<std::string> names;
+    if (LONG code = SubkeyNames(key, names); code != ERROR_SUCCESS) return code;
+    for (const std::string& name : names) {
+        OpenKey subkey;
+        if (LONG code = subkey.Open(key, name.c_str(), KEY_READ); code != ERROR_SUCCESS)
+            return code;
+        if (LONG code = ExportKey(subkey, shownName + "\\" + name, file, problem);
+            code != ERROR_SUCCESS)
+            return code;
+    }
+    return ERROR_SUCCESS;
+}
+
+// The keys along the path to the one a file step is at, open: a file lists keys the
+// way an export walks them, so the next key is nearly always below one of these, and
+// is reached from there instead of from the root.
+class KeyTrail {
+public:
+    LONG Reach(const std::string& path, HKEY& key) {
+        const std::string fold = registry::FoldName(path);
+        while (!trail_.empty() && !Within(fold, trail_.back().fold)) trail_.pop_back();
+        if (!trail_.empty() && trail_.back().fold.size() == fold.size()) {
+            key = trail_.back().key;
+            return ERROR_SUCCESS;
+        }
+        const size_t known = trail_.empty() ? 0 : trail_.back().fold.size() + 1;
+        Step next{fold, OpenKey()};
+        if (LONG code = next.key.Create(trail_.empty() ? HKEY_LOCAL_MACHINE : trail_.back().key,
+                                        path.c_str() + known);
+            code != ERROR_SUCCESS)
+            return code;
+        trail_.push_back(std::move(next));
+        key = trail_.back().key;
+        return ERROR_SUCCESS;
+    }
+    void Clear() { trail_.clear(); }
+
+private:
+    static bool Within(const std::string& path, const std::string& above) {
+        return path.compare(0, above.size(), above) == 0 &&
+               (path.size() == above.size() || path[above.size()] == '\\');
+    }
+    struct Step {
+        std::string fold;
+        OpenKey key;
+    };
+    std::vector<Step> trail_;
+};
+
+LONG Apply(const RegOperation& step, KeyTrail& trail, HKEY& current) {
+    switch (step.kind) {
+        case RegOperation::Kind::CreateKey:
+            return trail.Reach(step.key, current);
+        case RegOperation::Kind::DeleteKey:
+            // Handles below the key would outlive it.
+            trail.Clear();
+            current = nullptr;
+            return DeleteTree(HKEY_LOCAL_MACHINE, step.key.c_str());
+        case RegOperation::Kind::SetValue:
+            return RegSetValueExA(current, step.name.c_str(), 0, step.type,
+                                  reinterpret_cast<const BYTE*>(step.data.data()),
+                                  static_cast<DWORD>(step.data.size()));
+        case RegOperation::Kind::DeleteValue: {
+            LONG code = RegDeleteValueA(current, step.name.c_str());
+            return code == ERROR_FILE_NOT_FOUND ? ERROR_SUCCESS : code;
+        }
+    }
+    return ERROR_INVALID_PARAMETER;
+}
+
+}  // namespace
+
+LONG ExportTree(const std::string& path, const std::string& shownName, RegFileWriter& file,
+                std::string& problem) {
+    OpenKey key;
+    if (LONG code = key.Open(HKEY_LOCAL_MACHINE, path.c_str(), KEY_READ); code != ERROR_SUCCESS)
+        return code;
+    return ExportKey(key, shownName, file, problem);
+}
+
+LONG ApplyOperations(const std::vector<RegOperation>& operations, const Progress& progress,
+                     std::string& problem) {
+    if (LONG code = RegBeginWriteScope(); code != ERROR_SUCCESS) {
+        RegEndWriteScope();
+        return code;
+    }
+    KeyTrail trail;
+    HKEY current = nullptr;
+    for (size_t i = 0; i < operations.size(); ++i) {
+        if (LONG code = Apply(operations[i], trail, current); code != ERROR_SUCCESS) {
+            trail.Clear();
+            RegCancelWriteScope();
+            problem = "line " + std::to_string(operations[i].line) + " could not be written";
+            return code;
+        }
+        if (progress && (i + 1) % 1024 == 0) progress(i + 1, operations.size());
+    }
+    trail.Clear();
+    if (progress) progress(operations.size(), operations.size());
+    return RegEndWriteScope();
+}
+
+LONG DeleteTree(HKEY base, const char* path) {
+    OpenKey key;
+    LONG code = key.Open(base, path, DELETE | KEY_ENUMERATE_SUB_KEYS);
+    if (code == ERROR_FILE_NOT_FOUND) return ERROR_SUCCESS;
+    if (code != ERROR_SUCCESS) return code;
+    for (;;) {
+        char name[kMaxKeyNameLength + 1];
+        DWORD length = sizeof(name);
+        code = RegEnumKeyExA(key, 0, name, &length, nullptr, nullptr, nullptr, nullptr);
+        if (code == ERROR_NO_MORE_ITEMS) break;
+        if (code != ERROR_SUCCESS) return code;
+        if (LONG inner = DeleteTree(key, name); inner != ERROR_SUCCESS) return inner;
+    }
+    key = OpenKey();
+    return RegDeleteKeyA(base, path);
+}
+
+}  // namespace regfile

@@ -1,0 +1,88 @@
+#include "zepreg/AccountReport.h"
+
+#include <ostream>
+#include <set>
+#include <string>
+
+#include "regfile/OpenKey.h"
+#include "registry/Hive.h"
+#include "seclib/VRNKSec.h"
+#include "store/RegistryPaths.h"
+
+namespace {
+
+bool InAccountMode() {
+    if (IsWin95()) return false;
+    regfile::OpenKey environment;
+    if (environment.Open(HKEY_LOCAL_MACHINE, kEnvironmentPath, KEY_READ) != ERROR_SUCCESS)
+        return true;
+    DWORD size = 0;
+    if (RegQueryValueExA(environment, "ZEPNTREGPASSWORD", nullptr, nullptr, nullptr, &size) !=
+            ERROR_SUCCESS ||
+        size == 0)
+        return true;
+    std::string value(size, '\0');
+    if (RegQueryValueExA(environment, "ZEPNTREGPASSWORD", nullptr, nullptr,
+                         reinterpret_cast<LPBYTE>(value.data()), &size) != ERROR_SUCCESS)
+        return true;
+    return value[0] != 'Y' && value[0] != 'y';
+}
+
+// The user names the import made records for, without regard to case.
+std::set<std::string> ImportedUsers(const std::vector<regfile::RegOperation>& operations) {
+    const std::string users = registry::FoldName(kUsersPath) + "\\";
+    std::set<std::string> folded;
+    std::set<std::string> names;
+    for (const regfile::RegOperation& step : operations) {
+        const std::string key = registry::FoldName(step.key);
+        if (key.compare(0, users.size(), users) != 0) continue;
+        const std::string rest = step.key.substr(users.size());
+        if (rest.find('\\') != std::string::npos) continue;
+        if (step.kind == regfile::RegOperation::Kind::CreateKey &&
+            folded.insert(registry::FoldName(rest)).second)
+            names.insert(rest);
+    }
+    return names;
+}
+
+}  // namespace
+
+void ReportUsersWithoutAccounts(const std::vector<regfile::RegOperation>& operations,
+                                std::ostream& out) {
+    InitSecurity();
+    if (!InAccountMode()) return;
+    std::set<std::string> missing, outside, unanswered;
+    for (const std::string& name : ImportedUsers(operations)) {
+        // A record deleted again later in the file is not there to be checked.
+        regfile::OpenKey record;
+        if (record.Open(HKEY_LOCAL_MACHINE, (std::string(kUsersPath) + "\\" + name).c_str(),
+                        KEY_READ) != ERROR_SUCCESS)
+            continue;
+        if (!UserExists(name.c_str())) {
+            (GetLookupError() ? unanswered : missing).insert(name);
+            continue;
+        }
+        switch (IsUserInGroup(name.c_str(), kZepGroup)) {
+            case 0:
+                outside.insert(name);
+                break;
+            case -1:
+                unanswered.insert(name);
+                break;
+            default:
+                break;
+        }
+    }
+    const auto list = [&out](const std::set<std::string>& names, const char* heading) {
+        if (names.empty()) return;
+        out << heading << "\n";
+        for (const std::string& name : names) out << "  " << name << "\n";
+    };
+    list(missing,
+         "These imported users have no account on this machine; ZEP Administrator's next "
+         "start will offer to delete their records:");
+    list(outside,
+         "These imported users have an account that is not in the group ZEP_USERS; ZEP "
+         "Administrator's next start will offer to delete their records:");
+    list(unanswered, "The account system did not answer about these imported users:");
+}

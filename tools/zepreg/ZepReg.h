@@ -1,0 +1,10 @@
+#pragma once
+
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+// zepreg's whole work for one command line (without the program's name), with its
+// input and output streams; returns the exit status: 0 done, 1 not done.
+int RunZepReg(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+              std::istream& in);
