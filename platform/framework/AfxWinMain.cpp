@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "framework/AccessibilityBus.h"
 #include "framework/CWinApp.h"
 
 namespace {
@@ -62,7 +63,9 @@ int AfxWinMain(int argc, char** argv, std::unique_ptr<CWinApp> (*createApp)(),
                      argc > 0 ? argv[0] : "zepadmin", why.c_str());
         return 1;
     }
+    FindAccessibilityBus();
     QApplication toolkit(argc, argv);
+    AnnounceOnAccessibilityBus();
     QApplication::setApplicationName("zepadmin");
     QApplication::setApplicationVersion(version);
     std::unique_ptr<CWinApp> app = createApp();

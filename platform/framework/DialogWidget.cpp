@@ -14,6 +14,7 @@
 #include <QShortcut>
 #include <algorithm>
 
+#include "framework/AccessibleComboBox.h"
 #include "framework/CDialog.h"
 #include "framework/ListBoxModel.h"
 #include "framework/Resources.h"
@@ -68,6 +69,7 @@ QRect DialogUnitsToPixels(const QFont& font, int x, int y, int cx, int cy) {
 
 DialogWidget::DialogWidget(CDialog* owner, const DialogTemplate& dialogTemplate, QWidget* parent)
     : QDialog(parent), owner_(owner) {
+    AccessibleComboBox::Install();
     Build(dialogTemplate);
 }
 
@@ -172,7 +174,11 @@ void DialogWidget::NameFields(const std::vector<Placed>& placed) {
         }
         if (best) {
             // A label's buddy names the field for assistive technology, with a relation.
-            if (auto* label = qobject_cast<QLabel*>(best->widget)) label->setBuddy(field.widget);
+            if (auto* label = qobject_cast<QLabel*>(best->widget))
+                label->setBuddy(field.widget);
+            else
+                field.widget->setProperty(AccessibleComboBox::kLabelProperty,
+                                          QVariant::fromValue<QObject*>(best->widget));
             field.widget->setAccessibleName(WithoutMnemonic(LabelText(best->widget)));
             continue;
         }

@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <tuple>
 
 #include "AppFixture.h"
 #include "framework/CDialog.h"
@@ -93,4 +94,30 @@ TEST_F(AppFixture, AMessageBoxTellsItsKindAndItsText) {
                                                           "ZEP Administrator", MB_OK | MB_ICONHAND);
     EXPECT_EQ(box->accessibleName().toStdString(), "ZEP Administrator - Error");
     EXPECT_EQ(box->accessibleDescription().toStdString(), "The user could not be added.");
+}
+
+// The toolkit of this platform names a combo box by its choice; a person must hear
+// what the box is for, and its choice as its value.
+TEST_F(AppFixture, AComboBoxWithAChoiceKeepsItsNameAndTellsItsLabel) {
+    // Options' box has its choices from the start; the template box gets them later.
+    for (auto [templateId, comboId, name] :
+         {std::tuple{IDD_OPTIONS, IDC_OPTIONS_NAME_DISPLAY, "Name Display"},
+          std::tuple{IDD_USER_DETAILS, IDC_DETAILS_TEMPLATE, "Same as"}}) {
+        SCOPED_TRACE(name);
+        CDialog dialog(templateId);
+        ASSERT_TRUE(dialog.Create());
+        auto* box = qobject_cast<QComboBox*>(
+            dialog.Widget()->findChild<QWidget*>(QString("id_%1").arg(static_cast<int>(comboId))));
+        ASSERT_NE(box, nullptr);
+        if (box->count() > 1) box->setCurrentIndex(1);
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(box);
+        ASSERT_NE(accessible, nullptr);
+        EXPECT_EQ(accessible->role(), QAccessible::ComboBox);
+        EXPECT_EQ(accessible->text(QAccessible::Name).toStdString(), name);
+        EXPECT_EQ(accessible->text(QAccessible::Value), box->currentText());
+        const auto labels = accessible->relations(QAccessible::Label);
+        ASSERT_EQ(labels.size(), 1);
+        EXPECT_EQ(labels.front().first->text(QAccessible::Name).toStdString(), name);
+        EXPECT_EQ(accessible->childCount(), 1);  // the drop-down list
+    }
 }

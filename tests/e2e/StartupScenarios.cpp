@@ -1,6 +1,10 @@
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
+#include <cstring>
+#include <filesystem>
 #include <ostream>
 
 #include "ChildProcess.h"
@@ -104,3 +108,51 @@ INSTANTIATE_TEST_SUITE_P(Cases, WithoutADisplay,
                                                          {"DISPLAY=:97"},
                                                          "nothing answers on DISPLAY=:97"}),
                          [](const auto& info) { return info.param.label; });
+
+// Any program on the display may write the root window: an accessibility bus address
+// found there is taken only when it is a socket of the person who started the program,
+// never another kind of address, which could run a program or reach another host.
+struct BusAddressCase {
+    const char* label;
+    std::string address;  // @DIR@: a folder of the test's
+    std::string refusal;
+};
+
+class HostileBusAddress : public EndToEnd, public ::testing::WithParamInterface<BusAddressCase> {};
+
+TEST_P(HostileBusAddress, IsRefusedAndRunsNothing) {
+    Configure();
+    const std::string dir = hive.Dir();
+    // A socket of another user's.
+    const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::string socketPath = dir + "/bus";
+    std::strncpy(address.sun_path, socketPath.c_str(), sizeof(address.sun_path) - 1);
+    ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+    close(fd);
+    ASSERT_EQ(chown(socketPath.c_str(), 65534, 65534), 0);
+    std::string value = GetParam().address;
+    for (size_t at; (at = value.find("@DIR@")) != std::string::npos;) value.replace(at, 5, dir);
+    ASSERT_EQ(RunToEnd({"xprop", "-display", display.Name(), "-root", "-f", "AT_SPI_BUS", "8s",
+                        "-set", "AT_SPI_BUS", value},
+                       {"PATH=/usr/bin:/bin"}),
+              0);
+    Start();
+    const std::string refused = Await("accessibility bus on the root window refused: ");
+    EXPECT_NE(refused.find(GetParam().refusal), std::string::npos) << refused;
+    PressIn(Await("dialog opened 102"), {"Escape"});
+    EXPECT_EQ(program->WaitForExit(), 0);
+    EXPECT_FALSE(std::filesystem::exists(dir + "/ran")) << "the address ran a program";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HostileBusAddress,
+    ::testing::Values(
+        BusAddressCase{"RunsAProgram", "unixexec:path=/usr/bin/touch,argv0=touch,argv1=@DIR@/ran",
+                       "not a local socket address"},
+        BusAddressCase{"AnotherHost", "tcp:host=192.0.2.1,port=4000", "not a local socket"},
+        BusAddressCase{"EscapedPath", "unix:path=@DIR@/b%75s", "not a local socket"},
+        BusAddressCase{"NoSocket", "unix:path=@DIR@/missing", "no socket at"},
+        BusAddressCase{"AnotherUsersSocket", "unix:path=@DIR@/bus", "belongs to another user"}),
+    [](const auto& info) { return info.param.label; });

@@ -11,8 +11,10 @@ VirtualDisplay::VirtualDisplay() {
     if (pipe2(ready, O_CLOEXEC) != 0) return;
     const std::string fd = std::to_string(ready[1]);
     server_ = std::make_unique<ChildProcess>(
+        // -noreset: the root window keeps what a client that has gone put there, as a
+        // desktop's display does, which always has its window manager connected.
         std::vector<std::string>{"Xvfb", "-displayfd", fd, "-screen", "0", "1024x768x24",
-                                 "-nolisten", "tcp"},
+                                 "-nolisten", "tcp", "-noreset"},
         std::vector<std::string>{"PATH=/usr/bin:/bin"}, -1, -1, ready[1]);
     close(ready[1]);
     // Xvfb writes its display number once it accepts clients.

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QAccessibleWidget>
+
+class QComboBox;
+
+// A combo box as assistive technology meets it: named by its label, as every other
+// field is, with its current choice as its value. The toolkit names a combo box by
+// its current choice on this platform, so that a person hears "User Name (Full Name)"
+// and not what the box is for.
+class AccessibleComboBox : public QAccessibleWidget {
+public:
+    explicit AccessibleComboBox(QComboBox* box);
+
+    int childCount() const override;
+    QAccessibleInterface* child(int index) const override;
+    int indexOfChild(const QAccessibleInterface* child) const override;
+    QString text(QAccessible::Text kind) const override;
+    QAccessible::State state() const override;
+    QList<QPair<QAccessibleInterface*, QAccessible::Relation>> relations(
+        QAccessible::Relation match) const override;
+    QStringList actionNames() const override;
+    void doAction(const QString& action) override;
+    QStringList keyBindingsForAction(const QString& action) const override;
+
+    // The widget whose text names a combo box without a label of its own (a check box
+    // beside it), told to assistive technology as its label.
+    static constexpr const char* kLabelProperty = "zepAccessibleLabel";
+    // Makes every combo box that cannot be typed into one of these; once per process.
+    static void Install();
+
+private:
+    QComboBox* Box() const;
+};
