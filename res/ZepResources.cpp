@@ -9,7 +9,7 @@ const ResourceTable& ZepResources() {
         ZepStringTable(),
         {&AboutBoxTemplate(), &MainWindowTemplate(), &UserDetailsTemplate(), &PickUserTemplate(),
          &EnvVarTemplate(), &AccountTemplate(), &OptionsTemplate(), &AddByNameTemplate()},
-        {{IDR_MAINFRAME, MainIcon()}},
+        {{IDR_MAINFRAME, MainIcon(), MainIconDrawing()}},
         {{"ZEP Administrator Help", MainWindowHelp()}},
     };
     return table;

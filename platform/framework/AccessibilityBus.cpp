@@ -79,6 +79,9 @@ bool Acceptable(const std::string& address, std::string& why) {
 }  // namespace
 
 void FindAccessibilityBus() {
+    // The toolkit's GTK theme, which a GNOME desktop picks, would load GTK's own bridge,
+    // which registers the program as an empty GTK application in place of the toolkit's.
+    setenv("NO_AT_BRIDGE", "1", 0);
     if (IsSet("AT_SPI_BUS_ADDRESS") || IsSet("DBUS_SESSION_BUS_ADDRESS") || !IsSet("DISPLAY") ||
         IsSet("WAYLAND_DISPLAY"))
         return;

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QIcon>
 #include <QMenu>
 #include <QPointer>
 
@@ -136,8 +137,8 @@ CMenu* CDialog::GetSystemMenu(BOOL) {
 
 void CDialog::SetIcon(HICON icon, BOOL) {
     if (!dialog_) return;
-    const char* const* xpm = AfxFindIcon(static_cast<UINT>(reinterpret_cast<std::uintptr_t>(icon)));
-    if (xpm) dialog_->setWindowIcon(QIcon(QPixmap(xpm)));
+    QIcon shown = AfxIcon(static_cast<UINT>(reinterpret_cast<std::uintptr_t>(icon)));
+    if (!shown.isNull()) dialog_->setWindowIcon(shown);
 }
 
 HICON AfxLoadIcon(UINT id) {

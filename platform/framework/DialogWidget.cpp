@@ -1,5 +1,6 @@
 #include "framework/DialogWidget.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -42,12 +43,40 @@ QString StaticText(const char* text, DWORD style) {
     return plain;
 }
 
-QPixmap IconPixmap(UINT id) {
-    const char* const* xpm = AfxFindIcon(id);
-    return xpm ? QPixmap(xpm) : QPixmap();
+// An icon control shows the icon at the size the platform gives icons, in as many
+// pixels as the screen has there.
+QPixmap IconPixmap(UINT id, const QWidget* where) {
+    return AfxIcon(id).pixmap(QSize(32, 32), where->devicePixelRatioF());
 }
 
 }  // namespace
+
+QFont DialogFont(const DialogTemplate& dialogTemplate) {
+    // The faces that stand for the platform's dialog font, whose usual size is 8 points.
+    static const char* const kDialogFaces[] = {"MS Sans Serif",  "MS Shell Dlg",
+                                               "MS Shell Dlg 2", "Microsoft Sans Serif",
+                                               "Tahoma",         "Segoe UI"};
+    constexpr qreal kUsualPoints = 8;
+    const QString face = QString::fromLocal8Bit(dialogTemplate.fontName);
+    const bool dialogFace = std::any_of(
+        std::begin(kDialogFaces), std::end(kDialogFaces),
+        [&](const char* known) { return face.compare(known, Qt::CaseInsensitive) == 0; });
+    if (!dialogFace) {
+        QFont named(face);
+        named.setStyleHint(QFont::SansSerif);
+        named.setPointSize(dialogTemplate.pointSize + 1);
+        return named;
+    }
+    // Here that is the desktop's font, at the desktop's size, scaled as the template
+    // scales the usual size.
+    QFont desktop = QApplication::font();
+    const qreal scale = dialogTemplate.pointSize / kUsualPoints;
+    if (desktop.pointSizeF() > 0)
+        desktop.setPointSizeF(desktop.pointSizeF() * scale);
+    else
+        desktop.setPixelSize(std::max(1, qRound(desktop.pixelSize() * scale)));
+    return desktop;
+}
 
 QSize DialogBaseUnits(const QFont& font) {
     QFontMetrics metrics(font);
@@ -80,9 +109,7 @@ QWidget* DialogWidget::Item(int id) const {
 void DialogWidget::Build(const DialogTemplate& dialogTemplate) {
     setObjectName(QString("dialog_%1").arg(dialogTemplate.id));
     setWindowTitle(QString::fromLocal8Bit(dialogTemplate.caption));
-    QFont font(QString::fromLocal8Bit(dialogTemplate.fontName));
-    font.setStyleHint(QFont::SansSerif);
-    font.setPointSize(dialogTemplate.pointSize + 1);
+    const QFont font = DialogFont(dialogTemplate);
     setFont(font);
     QRect size = DialogUnitsToPixels(font, 0, 0, dialogTemplate.cx, dialogTemplate.cy);
     setFixedSize(size.size());
@@ -106,6 +133,9 @@ void DialogWidget::Build(const DialogTemplate& dialogTemplate) {
             label->setWordWrap(false);
             place.setWidth(std::max(place.width(), label->sizeHint().width()));
         }
+        // So does a check box, with its box.
+        if (auto* check = qobject_cast<QCheckBox*>(widget))
+            place.setWidth(std::max(place.width(), check->sizeHint().width()));
         widget->setGeometry(place);
         if (!item.visible) widget->hide();
         if (item.style & WS_DISABLED) widget->setEnabled(false);
@@ -247,7 +277,7 @@ QWidget* DialogWidget::MakeItem(const DialogItem& item) {
     auto* label = new QLabel(this);
     label->setTextFormat(Qt::PlainText);
     if (kind == "icon") {
-        label->setPixmap(IconPixmap(static_cast<UINT>(text.toUInt())));
+        label->setPixmap(IconPixmap(static_cast<UINT>(text.toUInt()), this));
         label->setAlignment(Qt::AlignCenter);
     } else {
         label->setText(StaticText(item.text, item.style));

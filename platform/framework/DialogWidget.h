@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QFont>
 #include <vector>
 
 class CDialog;
@@ -39,6 +40,9 @@ private:
     bool hookPosted_ = false;
 };
 
+// The font a template asks for, as drawn here: the platform's dialog font is the
+// desktop's font, at the desktop's size.
+QFont DialogFont(const DialogTemplate& dialogTemplate);
 // The dialog font's base units: the average width of its letters and its height.
 QSize DialogBaseUnits(const QFont& font);
 // Dialog units to pixels for the dialog font: a quarter of the base width across,

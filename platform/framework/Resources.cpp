@@ -1,5 +1,11 @@
 #include "framework/Resources.h"
 
+#include <QByteArray>
+#include <QIcon>
+#include <QPixmap>
+
+#include "framework/DrawingIconEngine.h"
+
 namespace {
 const ResourceTable* g_resources = nullptr;
 }
@@ -24,6 +30,16 @@ const DialogTemplate* AfxFindDialog(UINT id) {
     for (const DialogTemplate* dialog : g_resources->dialogs)
         if (dialog->id == id) return dialog;
     return nullptr;
+}
+
+QIcon AfxIcon(UINT id) {
+    if (!g_resources) return {};
+    for (const IconEntry& icon : g_resources->icons) {
+        if (icon.id != id) continue;
+        if (icon.drawing) return QIcon(new DrawingIconEngine(QByteArray(icon.drawing)));
+        return icon.xpm ? QIcon(QPixmap(icon.xpm)) : QIcon();
+    }
+    return {};
 }
 
 const char* const* AfxFindIcon(UINT id) {

@@ -4,8 +4,10 @@
 
 #include "registry/WinTypes.h"
 
+class QIcon;
+
 // The program's resources as the framework reads them: a string table, dialog
-// templates, icons as XPM images, and help pages.
+// templates, icons as XPM images (and scalable drawings), and help pages.
 
 struct DialogItem {
     int id;
@@ -35,6 +37,7 @@ struct StringEntry {
 struct IconEntry {
     UINT id;
     const char* const* xpm;
+    const char* drawing = nullptr;  // the same icon as SVG, when there is one
 };
 
 struct HelpPage {
@@ -54,3 +57,6 @@ const ResourceTable* AfxGetResources();
 const char* AfxFindString(UINT id);
 const DialogTemplate* AfxFindDialog(UINT id);
 const char* const* AfxFindIcon(UINT id);
+// The icon as shown: from its drawing when it has one, sharp at any size; else its
+// image. A null icon when there is none.
+QIcon AfxIcon(UINT id);

@@ -9,6 +9,7 @@ accounts besides). tests/a11y/run-walk sets all of that up.
 """
 
 import argparse
+import os
 import re
 import subprocess
 import sys
@@ -336,7 +337,26 @@ class Walk:
             if expected not in names:
                 self.failures.append(f"{label}: no control named {expected!r}")
         self.walked.append(label)
+        title = safe_name(window)
+        if window.getRole() == pyatspi.ROLE_ALERT:
+            # A message box is named with its kind after its title.
+            title = title.rsplit(" - ", 1)[0]
+        self.screenshot(label, title)
         log()
+
+    def screenshot(self, label, title):
+        """Saves the window as the person sees it, when asked to."""
+        if not self.args.screenshots:
+            return
+        ids = self.xdotool("search", "--onlyvisible", "--name", f"^{re.escape(title)}")
+        if not ids:
+            self.failures.append(f"{label}: no X window titled {title!r} to take a picture of")
+            return
+        os.makedirs(self.args.screenshots, exist_ok=True)
+        slug = re.sub(r"[^a-z0-9]+", "-", label.lower()).strip("-")
+        file = os.path.join(self.args.screenshots, slug + ".png")
+        # The newest window of that title: a message box shares the main window's.
+        subprocess.run(["import", "-window", ids[-1], file], check=True)
 
     @property
     def checked_roles(self):
@@ -348,6 +368,18 @@ class Walk:
         self.find_app()
         main = self.wait_window("main window", title=MAIN_TITLE)
         self.walk("main window", main)
+        if self.args.main_window_wider_than:
+            # The window's pixels on the screen: assistive technology is told sizes
+            # before scaling.
+            ids = self.xdotool("search", "--onlyvisible", "--name", f"^{re.escape(MAIN_TITLE)}$")
+            geometry = subprocess.run(["xdotool", "getwindowgeometry", "--shell", ids[0]],
+                                      capture_output=True, text=True, check=True).stdout
+            width = int(re.search(r"^WIDTH=(\d+)$", geometry, re.M).group(1))
+            log(f"main window: {width} pixels wide")
+            if width <= self.args.main_window_wider_than:
+                self.failures.append(f"main window: {width} pixels wide, not more than "
+                                     f"{self.args.main_window_wider_than}: the desktop's font "
+                                     f"or scale did not reach it")
 
         # Options, left as it was.
         self.press(main, "Options", "Options")
@@ -486,6 +518,11 @@ def main():
     parser.add_argument("--labels", action="store_true",
                         help="also require every combo box to be labelled by a label "
                              "(AT-SPI labelled-by relation)")
+    parser.add_argument("--screenshots", metavar="DIR",
+                        help="save a picture of every dialog walked into DIR")
+    parser.add_argument("--main-window-wider-than", type=int, default=0, metavar="PIXELS",
+                        help="also require the main window to be wider than this, as a "
+                             "larger desktop font or scale makes it")
     args = parser.parse_args()
 
     walk = Walk(args)
