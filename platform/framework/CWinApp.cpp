@@ -3,13 +3,20 @@
 #include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QKeyEvent>
+#include <QMainWindow>
 #include <QMessageBox>
 #include <QPointer>
+#include <QScrollBar>
 #include <QShortcut>
+#include <QTextBlock>
 #include <QTextBrowser>
+#include <QTextCursor>
+#include <QTextDocument>
 
+#include "framework/AccessibleDocument.h"
 #include "framework/CString.h"
 #include "framework/CWnd.h"
+#include "framework/DialogWidget.h"
 #include "framework/MessageBoxBuilder.h"
 #include "framework/Resources.h"
 #include "framework/UiLog.h"
@@ -17,6 +24,14 @@
 namespace {
 CWinApp* g_app = nullptr;
 MessageBoxHook g_messageBoxHook;
+
+// The paragraph that holds the anchor, or an invalid block.
+QTextBlock AnchorBlock(const QTextDocument& document, const QString& anchor) {
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next())
+        for (auto fragment = block.begin(); !fragment.atEnd(); ++fragment)
+            if (fragment.fragment().charFormat().anchorNames().contains(anchor)) return block;
+    return {};
+}
 
 QMessageBox::Icon IconFor(UINT type) {
     switch (type & MB_ICONMASK) {
@@ -35,7 +50,10 @@ QMessageBox::Icon IconFor(UINT type) {
 }  // namespace
 
 struct CWinApp::Help {
-    QPointer<QTextBrowser> window;
+    // A window of its own around the text, so that assistive technology meets a window
+    // named as the help with a document in it, not a bare text as the window.
+    QPointer<QWidget> window;
+    QPointer<QTextBrowser> text;
 };
 
 CWinApp::CWinApp(const char*) : help_(std::make_unique<Help>()) {
@@ -79,25 +97,63 @@ BOOL CWinApp::OnCmdMsg(UINT id) {
 }
 
 void CWinApp::OnHelp() {
+    // The dialog the person is in: the active window, or the dialog under a message box.
+    for (QWidget* window = QApplication::activeWindow(); window;
+         window = window->parentWidget() ? window->parentWidget()->window() : nullptr) {
+        if (auto* dialog = dynamic_cast<DialogWidget*>(window)) {
+            ShowHelp(dialog->TemplateId());
+            return;
+        }
+    }
+    if (QWidget* modal = QApplication::activeModalWidget())
+        if (auto* dialog = dynamic_cast<DialogWidget*>(modal)) {
+            ShowHelp(dialog->TemplateId());
+            return;
+        }
+    ShowHelp(0);
+}
+
+void CWinApp::ShowHelp(UINT templateId) {
     const ResourceTable* resources = AfxGetResources();
     if (!resources || resources->helpPages.empty()) return;
     if (!help_->window) {
         // A window of the modal dialog's own, so that the dialog's modality does not block it.
-        auto* browser = new QTextBrowser(QApplication::activeModalWidget());
-        browser->setWindowFlag(Qt::Window);
-        browser->setAttribute(Qt::WA_DeleteOnClose);
-        browser->setObjectName("help");
-        browser->setWindowTitle(QString::fromLocal8Bit(resources->helpPages.front().name));
-        browser->setHtml(QString::fromUtf8(resources->helpPages.front().html));
-        browser->resize(520, 420);
+        auto* window = new QMainWindow(QApplication::activeModalWidget());
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        window->setObjectName("help");
+        const QString title = QString::fromLocal8Bit(resources->helpPages.front().name);
+        window->setWindowTitle(title);
+        window->setAccessibleName(title);
+        AccessibleDocument::Install();
+        auto* text = new QTextBrowser(window);
+        text->setObjectName("helpText");
+        text->setAccessibleName(title);
+        text->setHtml(QString::fromUtf8(resources->helpPages.front().html));
+        window->setCentralWidget(text);
+        window->resize(520, 420);
         // Escape closes it, also where no window manager draws a close box.
-        auto* close = new QShortcut(QKeySequence(Qt::Key_Escape), browser);
-        QObject::connect(close, &QShortcut::activated, browser, &QWidget::close);
-        help_->window = browser;
+        auto* close = new QShortcut(QKeySequence(Qt::Key_Escape), window);
+        QObject::connect(close, &QShortcut::activated, window, &QWidget::close);
+        help_->window = window;
+        help_->text = text;
     }
+    char anchor[32];
+    HelpSection(templateId, anchor, sizeof(anchor));
+    const QTextBlock section =
+        templateId ? AnchorBlock(*help_->text->document(), anchor) : QTextBlock();
+    const bool found = section.isValid();
     help_->window->show();
     help_->window->raise();
-    qCInfo(lcUi).noquote() << "help opened window=" + UiLogWindow(help_->window);
+    help_->window->activateWindow();
+    help_->text->setFocus();
+    // The caret too, where a screen reader starts reading.
+    help_->text->setTextCursor(QTextCursor(found ? section : help_->text->document()->begin()));
+    if (found)
+        help_->text->scrollToAnchor(anchor);
+    else
+        help_->text->verticalScrollBar()->setValue(0);
+    qCInfo(lcUi).noquote() << "help opened window=" + UiLogWindow(help_->window) +
+                                  " section=" + (found ? QString(anchor) : QString("top"));
 }
 
 void CWinApp::CloseHelp() {

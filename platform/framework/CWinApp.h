@@ -22,7 +22,10 @@ public:
     virtual int DoMessageBox(LPCSTR prompt, UINT type, UINT helpId);
     // Commands that no dialog handled; ID_HELP opens the help.
     virtual BOOL OnCmdMsg(UINT id);
+    // The help, at the section of the dialog the person is in (see HelpSection).
     void OnHelp();
+    // The help at the section of the dialog made from that template.
+    void ShowHelp(UINT templateId);
     void CloseHelp();
     BOOL Enable3dControls() { return TRUE; }
 

@@ -17,6 +17,7 @@
 
 #include "framework/AccessibleComboBox.h"
 #include "framework/CDialog.h"
+#include "framework/CWinApp.h"
 #include "framework/ListBoxModel.h"
 #include "framework/Resources.h"
 #include "framework/UiLog.h"
@@ -107,6 +108,7 @@ QWidget* DialogWidget::Item(int id) const {
 }
 
 void DialogWidget::Build(const DialogTemplate& dialogTemplate) {
+    templateId_ = dialogTemplate.id;
     setObjectName(QString("dialog_%1").arg(dialogTemplate.id));
     setWindowTitle(QString::fromLocal8Bit(dialogTemplate.caption));
     const QFont font = DialogFont(dialogTemplate);
@@ -151,6 +153,11 @@ void DialogWidget::Build(const DialogTemplate& dialogTemplate) {
     NameFields(placed);
     // Alt+Space as on the platform; a window manager may keep that one for itself, so
     // also the keys that open a context menu.
+    // F1: the help at this dialog's section, as the platform's context help gives it.
+    auto* helpKey = new QShortcut(QKeySequence(Qt::Key_F1), this);
+    QObject::connect(helpKey, &QShortcut::activated, this, [this] {
+        if (CWinApp* app = AfxGetApp()) app->ShowHelp(templateId_);
+    });
     for (QKeySequence keys : {QKeySequence(Qt::ALT | Qt::Key_Space),
                               QKeySequence(Qt::SHIFT | Qt::Key_F10), QKeySequence(Qt::Key_Menu)}) {
         auto* menuKey = new QShortcut(keys, this);

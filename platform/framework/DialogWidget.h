@@ -4,6 +4,8 @@
 #include <QFont>
 #include <vector>
 
+#include "registry/WinTypes.h"
+
 class CDialog;
 struct DialogTemplate;
 struct DialogItem;
@@ -13,6 +15,7 @@ class DialogWidget : public QDialog {
 public:
     DialogWidget(CDialog* owner, const DialogTemplate& dialogTemplate, QWidget* parent);
     QWidget* Item(int id) const;
+    UINT TemplateId() const { return templateId_; }
     // Gives the focus to the first tab stop that can take it, in template order.
     void FocusFirstTabStop();
 
@@ -35,6 +38,7 @@ private:
     void Connect(QWidget* widget, const struct DialogItem& item);
 
     CDialog* owner_;
+    UINT templateId_ = 0;
     QMap<int, QWidget*> items_;
     QList<QWidget*> tabStops_;
     bool hookPosted_ = false;

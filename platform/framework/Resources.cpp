@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QIcon>
 #include <QPixmap>
+#include <cstdio>
 
 #include "framework/DrawingIconEngine.h"
 
@@ -30,6 +31,11 @@ const DialogTemplate* AfxFindDialog(UINT id) {
     for (const DialogTemplate* dialog : g_resources->dialogs)
         if (dialog->id == id) return dialog;
     return nullptr;
+}
+
+const char* HelpSection(UINT templateId, char* buffer, std::size_t size) {
+    std::snprintf(buffer, size, "dialog-%u", templateId);
+    return buffer;
 }
 
 QIcon AfxIcon(UINT id) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <vector>
 
 #include "registry/WinTypes.h"
@@ -40,6 +41,8 @@ struct IconEntry {
     const char* drawing = nullptr;  // the same icon as SVG, when there is one
 };
 
+// A page of help. Its section for a dialog is the anchor named by HelpSection, as a
+// help identifier on the platform is the dialog's own.
 struct HelpPage {
     const char* name;  // the first page is the one the help command opens
     const char* html;
@@ -56,6 +59,8 @@ void AfxSetResources(const ResourceTable* table);
 const ResourceTable* AfxGetResources();
 const char* AfxFindString(UINT id);
 const DialogTemplate* AfxFindDialog(UINT id);
+// The anchor of a dialog's section in the help: "dialog-" and its template's id.
+const char* HelpSection(UINT templateId, char* buffer, std::size_t size);
 const char* const* AfxFindIcon(UINT id);
 // The icon as shown: from its drawing when it has one, sharp at any size; else its
 // image. A null icon when there is none.

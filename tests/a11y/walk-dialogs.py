@@ -381,6 +381,27 @@ class Walk:
                                      f"{self.args.main_window_wider_than}: the desktop's font "
                                      f"or scale did not reach it")
 
+        # F1: the help, at the main window's part, read as a document, not as a label.
+        self.focus(MAIN_TITLE, "help")
+        self.keys(["F1"])
+        help_window = self.wait_window("help", title="ZEP Administrator Help")
+        self.walk("help", help_window, fields=False)
+        readable = pyatspi.findDescendant(
+            help_window, lambda n: n.getRole() in (pyatspi.ROLE_TEXT, pyatspi.ROLE_DOCUMENT_TEXT,
+                                                   pyatspi.ROLE_DOCUMENT_FRAME))
+        if readable is None or "ZEP Administrator" not in readable.queryText().getText(0, -1):
+            self.failures.append("help: no text or document a screen reader can read through")
+        else:
+            text = readable.queryText()
+            heard = text.getTextAtOffset(text.caretOffset, pyatspi.TEXT_BOUNDARY_LINE_START)[0]
+            log(f"help: read from the caret: {heard.strip()!r}")
+            if heard.strip() != "The main window":
+                self.failures.append(f"help: F1 in the main window starts at {heard.strip()!r}, "
+                                     "not at the main window's section")
+        self.focus("ZEP Administrator Help", "help")
+        self.keys(["Escape"])
+        self.wait_gone("help", help_window)
+
         # Options, left as it was.
         self.press(main, "Options", "Options")
         options = self.wait_window("Options", title="ZEP Administrator Options")

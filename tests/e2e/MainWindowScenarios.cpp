@@ -48,6 +48,23 @@ TEST_F(EndToEnd, HelpOpensWithItsMnemonicAndClosesWithTheMainWindow) {
     EXPECT_EQ(program->WaitForExit(), 0);
 }
 
+TEST_F(EndToEnd, F1OpensTheHelpAtTheSectionOfTheDialogInUse) {
+    Configure();
+    Start();
+    std::string main = Await("dialog opened 102");
+    PressIn(main, {"F1"});
+    EXPECT_NE(Await("help opened").find("section=dialog-102"), std::string::npos);
+    PressIn(main, {"alt+o"});
+    std::string options = Await("dialog opened 139");
+    PressIn(options, {"F1"});
+    EXPECT_NE(Await("help opened").find("section=dialog-139"), std::string::npos);
+    PressIn(options, {"Escape"});
+    Await("dialog closed 139");
+    PressIn(main, {"Escape"});
+    Await("dialog closed 102 result=2");
+    EXPECT_EQ(program->WaitForExit(), 0);
+}
+
 TEST_F(EndToEnd, AUserIsSelectedAndDeletedWithTheKeyboardAloneAndATemplateIsKept) {
     Configure();
     AddZepUser("asmith", 1001, "Anna Smith");
