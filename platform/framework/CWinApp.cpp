@@ -3,6 +3,7 @@
 #include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QPointer>
@@ -268,8 +269,13 @@ std::unique_ptr<QMessageBox> AfxBuildMessageBox(HWND owner, LPCSTR text, LPCSTR 
                                                          {MB_ICONQUESTION, "Question"},
                                                          {MB_ICONASTERISK, "Information"}};
     QString name = box->windowTitle();
-    for (const auto& [icon, kind] : kinds)
-        if ((type & MB_ICONMASK) == icon) name += QString(" - ") + kind;
+    for (const auto& [icon, kind] : kinds) {
+        if ((type & MB_ICONMASK) != icon) continue;
+        name += QString(" - ") + kind;
+        // The picture itself tells it too, where a screen reader meets it.
+        for (QLabel* label : box->findChildren<QLabel*>())
+            if (!label->pixmap().isNull()) label->setAccessibleName(kind);
+    }
     box->setAccessibleName(name);
     box->setAccessibleDescription(box->text());
     return box;

@@ -4,6 +4,7 @@
 
 #include <QAccessible>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QMessageBox>
@@ -94,6 +95,11 @@ TEST_F(AppFixture, AMessageBoxTellsItsKindAndItsText) {
                                                           "ZEP Administrator", MB_OK | MB_ICONHAND);
     EXPECT_EQ(box->accessibleName().toStdString(), "ZEP Administrator - Error");
     EXPECT_EQ(box->accessibleDescription().toStdString(), "The user could not be added.");
+    bool pictureNamed = false;
+    for (QLabel* label : box->findChildren<QLabel*>())
+        pictureNamed =
+            pictureNamed || (!label->pixmap().isNull() && label->accessibleName() == "Error");
+    EXPECT_TRUE(pictureNamed);
 }
 
 // The toolkit of this platform names a combo box by its choice; a person must hear

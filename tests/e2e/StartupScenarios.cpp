@@ -118,6 +118,10 @@ struct BusAddressCase {
     std::string refusal;
 };
 
+void PrintTo(const BusAddressCase& c, std::ostream* os) {
+    *os << c.label;
+}
+
 class HostileBusAddress : public EndToEnd, public ::testing::WithParamInterface<BusAddressCase> {};
 
 TEST_P(HostileBusAddress, IsRefusedAndRunsNothing) {

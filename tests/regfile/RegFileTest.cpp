@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
@@ -118,6 +119,10 @@ struct Hostile {
     std::string problem;  // what the message must say
 };
 
+void PrintTo(const Hostile& c, std::ostream* os) {
+    *os << c.what;
+}
+
 class RegFileHostile : public ::testing::TestWithParam<Hostile> {};
 
 TEST_P(RegFileHostile, IsRefusedWithItsLine) {
@@ -166,24 +171,39 @@ std::vector<Hostile> HostileFiles() {
         {"StrayLine", Unicode(kHead + kKey + "hello\n"), "neither a key, a value"},
         {"BigEndian", "\xFE\xFF" + std::string(10, 'a'), "big-endian"},
         {"FalseUtf8Mark", "\xEF\xBB\xBF" + kHead + "\xC3(", "marked UTF-8 but is not"},
-        {"HugeLine",
-         Unicode(kHead + kKey + "\"A\"=\"" + std::string(RegFileReader::kMaxLineLength, 'x') +
-                 "\"\n"),
-         "line 4: the line is longer than 4 MiB"},
-        {"HugeContinuedValue",
-         Unicode(kHead + kKey + "\"B\"=hex:\\\n" +
+        {"NulInAKeyName",
+         "REGEDIT4\r\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Quillmar\\ZEP\\2.0\\USERS" +
+             std::string(1, '\0') + "\\x]\r\n",
+         "line 2: a key name holds a control character"},
+        {"TooDeep",
+         Unicode(kHead + "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Quillmar\\ZEP" +
                  [] {
-                     std::string lines;
-                     for (int i = 0; i < 60000; ++i) lines += std::string(75, '0') + ",\\\n";
-                     return lines;
+                     std::string levels;
+                     for (int i = 0; i < 510; ++i) levels += "\\k";
+                     return levels;
                  }() +
-                 "00\n"),
-         "line 4: the value is longer than 4 MiB"},
+                 "]\n"),
+         "line 3: the key lies more than 512 levels deep"},
+        {"LongValueName", Unicode(kHead + kKey + "\"" + std::string(16384, 'n') + "\"=\"x\"\n"),
+         "line 4: the value's name is longer than 16383 characters"},
     };
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, RegFileHostile, ::testing::ValuesIn(HostileFiles()),
                          [](const auto& info) { return std::string(info.param.what); });
+
+// A line, or a value with its continuations, longer than the bound is refused as soon as
+// it is seen; the bound is made small here so that the test need not be huge.
+TEST(RegFileReader, RefusesLinesAndValuesBeyondItsBound) {
+    RegFileReader reader(1000);
+    EXPECT_FALSE(reader.Read(Unicode(kHead + kKey + "\"A\"=\"" + std::string(1000, 'x') + "\"\n")));
+    EXPECT_EQ(reader.Problem(), "line 4: the line is too long");
+    std::string continued = kHead + kKey + "\"B\"=hex:\\\n";
+    for (int i = 0; i < 60; ++i) continued += "  00,00,00,00,00,00,00,00,\\\n";
+    EXPECT_FALSE(reader.Read(Unicode(continued + "  00\n")));
+    EXPECT_EQ(reader.Problem(), "line 4: the value is too long");
+    EXPECT_TRUE(RegFileReader().Read(Unicode(continued + "  00\n")));
+}
 
 TEST(RegFileWriter, WritesRegeditsLayout) {
     RegFileWriter writer;

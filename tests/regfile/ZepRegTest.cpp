@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 
 #include <fstream>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -147,6 +148,10 @@ struct BadImport {
     std::string message;
 };
 
+void PrintTo(const BadImport& c, std::ostream* os) {
+    *os << c.what;
+}
+
 class ZepRegBadImport : public ZepReg, public ::testing::WithParamInterface<BadImport> {};
 
 TEST_P(ZepRegBadImport, ChangesNothing) {
@@ -209,6 +214,10 @@ struct AddCase {
     std::string data;
 };
 
+void PrintTo(const AddCase& c, std::ostream* os) {
+    *os << c.what;
+}
+
 class ZepRegAdd : public ZepReg, public ::testing::WithParamInterface<AddCase> {};
 
 TEST_P(ZepRegAdd, SetsTheTypeAndDataAsGiven) {
@@ -239,6 +248,20 @@ INSTANTIATE_TEST_SUITE_P(
                 "\xff\xff\xff\xff"},
         AddCase{"DwordTooLarge", {"/t", "REG_DWORD", "/d", "4294967296"}, 1, 0, "<absent>"},
         AddCase{"DwordNegative", {"/t", "REG_DWORD", "/d", "-1"}, 1, 0, "<absent>"},
+        AddCase{"LeadingZeroIsDecimal",
+                {"/t", "REG_DWORD", "/d", "010"},
+                0,
+                REG_DWORD,
+                std::string("\x0a\0\0\0", 4)},
+        AddCase{"EightIsNoOctalDigit",
+                {"/t", "REG_DWORD", "/d", "08"},
+                0,
+                REG_DWORD,
+                std::string("\x08\0\0\0", 4)},
+        AddCase{"QwordWithABlankAndSign", {"/t", "REG_QWORD", "/d", " -1"}, 1, 0, "<absent>"},
+        AddCase{"HexWithoutDigits", {"/t", "REG_DWORD", "/d", "0x"}, 1, 0, "<absent>"},
+        AddCase{"WithTheRegistryView", {"/d", "v", "/reg:32"}, 0, REG_SZ, std::string("v\0", 2)},
+        AddCase{"TextNotUtf8", {"/d", "caf\xe9"}, 1, 0, "<absent>"},
         AddCase{"MultiWithSeparator",
                 {"/t", "REG_MULTI_SZ", "/s", ";", "/d", "a;b"},
                 0,
@@ -298,6 +321,8 @@ TEST_F(ZepReg, ReachesNoKeyOutsideZepsAndRefusesBadCommandLines) {
         {"query", "HKLM\\SOFTWARE\\Quillmar\\ZEP", "/v", "A", "/ve"},
         {"query", "HKLM\\SOFTWARE\\Quillmar\\ZEP", "/v"},
         {"query"},
+        {"add", "HKLM\\SOFTWARE\\Quillmar\\ZEP", "/v", "two\nlines", "/d", "x", "/f"},
+        {"import", "/"},
         {"frobnicate"},
         {},
     };
@@ -313,6 +338,26 @@ TEST_F(ZepReg, ReachesNoKeyOutsideZepsAndRefusesBadCommandLines) {
     EXPECT_NE(help.out.find("zepreg import FILE"), std::string::npos);
 }
 
+// The platform's 512 levels, all of them, go in and come out again; the walks hold no
+// large buffer per level.
+TEST_F(ZepReg, TheDeepestKeysGoInAndOutAndAreDeleted) {
+    std::string deep = "HKEY_LOCAL_MACHINE\\SOFTWARE\\Quillmar\\ZEP";
+    for (int level = 4; level < 512; ++level) deep += "\\k";
+    WriteFile(File("deep.reg"), Unicode("Windows Registry Editor Version 5.00\n\n[" + deep +
+                                        "]\n\"V\"=\"bottom\"\n"));
+    Result imported = Zepreg({"import", File("deep.reg")});
+    ASSERT_EQ(imported.status, 0) << imported.err;
+    Result shown = Zepreg({"query", "HKLM\\SOFTWARE\\Quillmar\\ZEP", "/s"});
+    EXPECT_EQ(shown.status, 0);
+    EXPECT_NE(shown.out.find("    V    REG_SZ    bottom\n"), std::string::npos);
+    ASSERT_EQ(Zepreg({"export", "HKLM\\SOFTWARE\\Quillmar\\ZEP", File("out.reg")}).status, 0);
+    ASSERT_EQ(Zepreg({"delete", "HKLM\\SOFTWARE\\Quillmar\\ZEP", "/f"}).status, 0);
+    EXPECT_FALSE(KeyExists(kZep.c_str()));
+    ASSERT_EQ(Zepreg({"import", File("out.reg")}).status, 0);
+    EXPECT_EQ(ReadString(deep.substr(std::string("HKEY_LOCAL_MACHINE\\").size()).c_str(), "V"),
+              "bottom");
+}
+
 TEST_F(ZepReg, AfterAnImportNamesTheUsersWithoutAnAccountInAccountMode) {
     TempAccountRoot root;
     root.Append("etc/passwd",
@@ -325,14 +370,15 @@ TEST_F(ZepReg, AfterAnImportNamesTheUsersWithoutAnAccountInAccountMode) {
         "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Quillmar\\ZEP\\2.0\\USERS\\bob\\Environment]\n\n"
         "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Quillmar\\ZEP\\2.0\\USERS\\carol]\n\n"
         "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Quillmar\\ZEP\\2.0\\USERS\\dave]\n\n"
-        "[-HKEY_LOCAL_MACHINE\\SOFTWARE\\Quillmar\\ZEP\\2.0\\USERS\\dave]\n";
+        "[-HKEY_LOCAL_MACHINE\\SOFTWARE\\Quillmar\\ZEP\\2.0\\USERS\\dave]\n\n"
+        "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Quillmar\\ZEP\\2.0\\USERS\\erin\\Environment]\n";
     WriteFile(File("users.reg"), Unicode(users));
     Result result = Zepreg({"import", File("users.reg")});
     ASSERT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(result.out,
               "The operation completed successfully.\n"
               "These imported users have no account on this machine; ZEP Administrator's next "
-              "start will offer to delete their records:\n  bob\n"
+              "start will offer to delete their records:\n  bob\n  erin\n"
               "These imported users have an account that is not in the group ZEP_USERS; ZEP "
               "Administrator's next start will offer to delete their records:\n  carol\n");
 

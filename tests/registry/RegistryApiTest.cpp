@@ -259,6 +259,10 @@ struct EnumOverflow {
     DWORD sizeAfter;
 };
 
+void PrintTo(const EnumOverflow& c, std::ostream* os) {
+    *os << c.what;
+}
+
 class RegistryEnumOverflow : public ::testing::TestWithParam<EnumOverflow> {
 protected:
     TempHive hive;

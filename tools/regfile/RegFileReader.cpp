@@ -88,8 +88,8 @@ bool RegFileReader::Read(std::string_view bytes) {
     for (;;) {
         const size_t end = rest.find('\n');
         lines_.push_back(rest.substr(0, end));
-        if (lines_.back().size() > kMaxLineLength)
-            return Fail(lines_.size(), "the line is longer than 4 MiB");
+        if (lines_.back().size() > maxLineLength_)
+            return Fail(lines_.size(), "the line is too long");
         if (end == std::string_view::npos) break;
         rest.remove_prefix(end + 1);
         // A last line end ends the last line; it begins none.
@@ -179,6 +179,8 @@ bool RegFileReader::ReadValue(std::string_view line, size_t& next) {
         std::optional<std::string> name = Quoted(line, problem);
         if (!name) return Fail(line_, problem);
         value.name = std::move(*name);
+        if (value.name.size() > kMaxValueNameLength)
+            return Fail(line_, "the value's name is longer than 16383 characters");
     } else {
         return Fail(line_, "a line that is neither a key, a value nor a comment");
     }
@@ -196,12 +198,12 @@ bool RegFileReader::ReadValue(std::string_view line, size_t& next) {
             std::string_view piece = TrimLeft(TrimRight(lines_[next++]));
             if (piece.empty()) return Fail(line_, "the value continues onto an empty line");
             joined += piece;
-            if (joined.size() > kMaxLineLength)
-                return Fail(line_, "the value is longer than 4 MiB");
+            if (joined.size() > maxLineLength_) return Fail(line_, "the value is too long");
         }
         line = joined;
     }
     if (!ReadData(line, value)) return false;
+    if (value.data.size() > kMaxValueSize) return Fail(line_, "the value's data is over 16 MiB");
     operations_.push_back(std::move(value));
     return true;
 }

@@ -14,9 +14,15 @@ namespace regfile {
 // is understood and within ZEP's key, or the first fault is told with its line.
 class RegFileReader {
 public:
-    // A logical line (a value with its continuations) longer than this is refused, so
-    // that a hostile file cannot make the reader hold more than a bounded piece.
-    static constexpr size_t kMaxLineLength = 4u << 20;
+    // A value's data of more than this is refused, as is a logical line (a value with
+    // its continuations) longer than its text could be: a hostile file cannot make the
+    // reader hold more than a bounded piece beside the file. Exports keep to it too.
+    static constexpr size_t kMaxValueSize = 16u << 20;
+    static constexpr size_t kMaxLineLength = 3 * kMaxValueSize + 4096;
+
+    RegFileReader() = default;
+    // With a smaller bound on lines, for a test.
+    explicit RegFileReader(size_t maxLineLength) : maxLineLength_(maxLineLength) {}
 
     bool Read(std::string_view bytes);
     const std::vector<RegOperation>& Operations() const { return operations_; }
@@ -35,6 +41,7 @@ private:
     bool StringBytesToUtf8(std::string& bytes);
     bool Fail(size_t line, const std::string& what);
 
+    size_t maxLineLength_ = kMaxLineLength;
     std::vector<std::string_view> lines_;
     std::string text_;
     bool unicode_ = false;

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "regfile/OpenKey.h"
+#include "regfile/RegFileReader.h"
 #include "registry/Hive.h"
 
 namespace regfile {
@@ -37,6 +38,11 @@ LONG WriteValues(HKEY key, const std::string& shownName, RegFileWriter& file,
         if (code == ERROR_NO_MORE_ITEMS) return ERROR_SUCCESS;
         if (code != ERROR_SUCCESS) return code;
         std::string_view valueName(name.data(), nameLength);
+        if (size > RegFileReader::kMaxValueSize) {
+            problem = "the value \"" + std::string(valueName) + "\" of " + shownName +
+                      " holds over 16 MiB, more than an import takes";
+            return ERROR_INVALID_PARAMETER;
+        }
         if (!file.Value(valueName, type, std::string_view(data.data(), size))) {
             problem = "the value \"" + std::string(valueName) + "\" of " + shownName +
                       " cannot be written: it is not UTF-8 text, or its name spans lines";
@@ -136,6 +142,7 @@ LONG ApplyOperations(const std::vector<RegOperation>& operations, const Progress
                      std::string& problem) {
     if (LONG code = RegBeginWriteScope(); code != ERROR_SUCCESS) {
         RegEndWriteScope();
+        problem = "the database could not be opened for writing";
         return code;
     }
     KeyTrail trail;
@@ -150,8 +157,12 @@ LONG ApplyOperations(const std::vector<RegOperation>& operations, const Progress
         if (progress && (i + 1) % 1024 == 0) progress(i + 1, operations.size());
     }
     trail.Clear();
+    if (LONG code = RegEndWriteScope(); code != ERROR_SUCCESS) {
+        problem = "the database could not be written";
+        return code;
+    }
     if (progress) progress(operations.size(), operations.size());
-    return RegEndWriteScope();
+    return ERROR_SUCCESS;
 }
 
 LONG DeleteTree(HKEY base, const char* path) {

@@ -1,5 +1,7 @@
 #include "regfile/ZepKey.h"
 
+#include <algorithm>
+#include <string>
 #include <vector>
 
 #include "registry/Hive.h"
@@ -42,11 +44,22 @@ std::string ToZepPath(std::string_view fullName, bool allowShort, std::string& p
         problem = "the key lies outside " + std::string(kRootName) + "\\" + std::string(kZepKey);
         return {};
     }
+    // Counted from the root, as the platform counts its limit of levels.
+    if (parts.size() + 1 > kMaxKeyDepth) {
+        problem = "the key lies more than " + std::to_string(kMaxKeyDepth) + " levels deep";
+        return {};
+    }
     std::string path;
     for (std::string_view part : parts) {
         if (part.empty() || part.size() > kMaxKeyNameLength) {
             problem = part.empty() ? "the key name has an empty part"
                                    : "a key name is longer than 255 characters";
+            return {};
+        }
+        // A NUL would end the name early on its way to the registry, and so name another key.
+        if (std::any_of(part.begin(), part.end(),
+                        [](char c) { return static_cast<unsigned char>(c) < 0x20; })) {
+            problem = "a key name holds a control character";
             return {};
         }
         if (!path.empty()) path += '\\';

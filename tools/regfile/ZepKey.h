@@ -9,6 +9,9 @@ namespace regfile {
 
 inline constexpr std::string_view kRootName = "HKEY_LOCAL_MACHINE";
 inline constexpr std::string_view kZepKey = "SOFTWARE\\Quillmar\\ZEP";
+// The platform's limits: levels of keys, and characters of a value's name.
+inline constexpr size_t kMaxKeyDepth = 512;
+inline constexpr size_t kMaxValueNameLength = 16383;
 
 // A full key name ("HKEY_LOCAL_MACHINE\SOFTWARE\..."; "HKLM" too where allowShort)
 // to its path below the root, within ZEP's key. A 32-bit program's key as 64-bit

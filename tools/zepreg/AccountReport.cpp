@@ -36,11 +36,12 @@ std::set<std::string> ImportedUsers(const std::vector<regfile::RegOperation>& op
     for (const regfile::RegOperation& step : operations) {
         const std::string key = registry::FoldName(step.key);
         if (key.compare(0, users.size(), users) != 0) continue;
+        // A key below a user's makes the user's record too.
         const std::string rest = step.key.substr(users.size());
-        if (rest.find('\\') != std::string::npos) continue;
+        const std::string user = rest.substr(0, rest.find('\\'));
         if (step.kind == regfile::RegOperation::Kind::CreateKey &&
-            folded.insert(registry::FoldName(rest)).second)
-            names.insert(rest);
+            folded.insert(registry::FoldName(user)).second)
+            names.insert(user);
     }
     return names;
 }

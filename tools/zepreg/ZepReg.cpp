@@ -16,6 +16,7 @@
 
 #include "regfile/OpenKey.h"
 #include "regfile/RegFileReader.h"
+#include "regfile/RegText.h"
 #include "regfile/RegTree.h"
 #include "regfile/ZepKey.h"
 #include "zepreg/AccountReport.h"
@@ -47,11 +48,12 @@ constexpr const char* kUsage =
     "  /d DATA   the data: a text, a number (decimal or 0x...), or hexadecimal digits\n"
     "  /f        do not ask before overwriting or deleting\n"
     "  /y        overwrite the file without asking\n"
+    "  /reg:32, /reg:64  accepted and ignored: ZEP's key is the same in both views\n"
     "\n"
     "Exports are regedit files (\"Windows Registry Editor Version 5.00\", UTF-16LE).\n"
     "Imports take those and REGEDIT4 files; an import is checked whole and written in\n"
     "one commit, or not at all. The hive is the one in ZEPADMIN_HIVE, else ZEP\n"
-    "Administrator's own. Exit status: 0 done, 1 not done. See zepreg(1).\n";
+    "Administrator's own. Exit status: 0 done, 1 not done. See zepreg(8).\n";
 
 struct TypeName {
     DWORD type;
@@ -179,18 +181,20 @@ bool ZepRegRun::ValueName(const CommandLine& line, std::string& name) {
 
 int ZepRegRun::QueryKey(HKEY key, const std::string& shown, bool deep) {
     out_ << "\n" << shown << "\n";
+    // On the heap: the walk goes as deep as the keys do.
+    std::string name(kMaxValueNameLength + 1, '\0');
     for (DWORD index = 0;; ++index) {
-        char name[16384];
-        DWORD nameLength = sizeof(name), size = 0, type = 0;
-        LONG code = RegEnumValueA(key, index, name, &nameLength, nullptr, &type, nullptr, &size);
+        DWORD nameLength = static_cast<DWORD>(name.size()), size = 0, type = 0;
+        LONG code =
+            RegEnumValueA(key, index, name.data(), &nameLength, nullptr, &type, nullptr, &size);
         if (code == ERROR_NO_MORE_ITEMS) break;
         if (code != ERROR_SUCCESS) return Fail("cannot read " + shown, code);
         std::string data(size, '\0');
-        nameLength = sizeof(name);
-        code = RegEnumValueA(key, index, name, &nameLength, nullptr, &type,
+        nameLength = static_cast<DWORD>(name.size());
+        code = RegEnumValueA(key, index, name.data(), &nameLength, nullptr, &type,
                              reinterpret_cast<LPBYTE>(data.data()), &size);
         if (code != ERROR_SUCCESS) return Fail("cannot read " + shown, code);
-        out_ << "    " << (nameLength ? std::string(name, nameLength) : "(Default)") << "    "
+        out_ << "    " << (nameLength ? name.substr(0, nameLength) : "(Default)") << "    "
              << TypeText(type) << "    " << DataText(type, data) << "\n";
     }
     for (DWORD index = 0;; ++index) {
@@ -271,11 +275,19 @@ bool ZepRegRun::ParseData(const CommandLine& line, DWORD& type, std::string& dat
         }
         case REG_DWORD:
         case kQword: {
+            // Decimal, or hexadecimal after 0x; no sign, no blanks, no octal.
+            const bool hex =
+                given.size() > 2 && given[0] == '0' && (given[1] == 'x' || given[1] == 'X');
+            const std::string digits = hex ? given.substr(2) : given;
+            const bool wellFormed =
+                !digits.empty() &&
+                digits.find_first_not_of(hex ? "0123456789abcdefABCDEF" : "0123456789") ==
+                    std::string::npos;
             errno = 0;
-            char* end = nullptr;
-            const unsigned long long number = std::strtoull(given.c_str(), &end, 0);
+            const unsigned long long number =
+                wellFormed ? std::strtoull(digits.c_str(), nullptr, hex ? 16 : 10) : 0;
             const unsigned long long most = type == REG_DWORD ? 0xFFFFFFFFull : ~0ull;
-            if (given.empty() || *end || errno || given[0] == '-' || number > most) {
+            if (!wellFormed || errno || number > most) {
                 Fail("the data " + given + " is no number of " + typeName);
                 return false;
             }
@@ -302,7 +314,13 @@ int ZepRegRun::Add(const CommandLine& line) {
     DWORD type = REG_SZ;
     if (!Key(line.Positional()[0], path, shown)) return 1;
     const bool withValue = ValueName(line, name);
+    // What an export could not write out again is not let in.
+    if (withValue && (name.size() > kMaxValueNameLength || !IsUtf8(name) ||
+                      name.find_first_of(std::string("\0\r\n", 3)) != std::string::npos))
+        return Fail("the value name must be one line of UTF-8 text, at most 16383 characters");
     if (withValue && !ParseData(line, type, data)) return 1;
+    if ((type == REG_SZ || type == REG_EXPAND_SZ || type == REG_MULTI_SZ) && !IsUtf8(data))
+        return Fail("the data is not UTF-8 text");
     OpenKey key;
     if (LONG code = key.Create(HKEY_LOCAL_MACHINE, path.c_str()); code != ERROR_SUCCESS)
         return Fail("cannot create " + shown, code);
@@ -343,13 +361,13 @@ int ZepRegRun::Delete(const CommandLine& line) {
             RegEndWriteScope();
             return Fail("cannot delete the values of " + shown, code);
         }
+        std::string valueName(kMaxValueNameLength + 1, '\0');
         for (;;) {
-            char valueName[16384];
-            DWORD length = sizeof(valueName);
-            LONG code =
-                RegEnumValueA(key, 0, valueName, &length, nullptr, nullptr, nullptr, nullptr);
+            DWORD length = static_cast<DWORD>(valueName.size());
+            LONG code = RegEnumValueA(key, 0, valueName.data(), &length, nullptr, nullptr, nullptr,
+                                      nullptr);
             if (code == ERROR_NO_MORE_ITEMS) break;
-            if (code == ERROR_SUCCESS) code = RegDeleteValueA(key, valueName);
+            if (code == ERROR_SUCCESS) code = RegDeleteValueA(key, valueName.c_str());
             if (code != ERROR_SUCCESS) {
                 RegCancelWriteScope();
                 return Fail("cannot delete the values of " + shown, code);
@@ -441,6 +459,9 @@ Progress ProgressLine(std::ostream& err, size_t total) {
 int ZepRegRun::Import(const CommandLine& line) {
     if (line.Positional().size() != 1) return Fail("import takes one FILE; see zepreg --help");
     const std::string& file = line.Positional()[0];
+    struct stat info {};
+    if (::stat(file.c_str(), &info) == 0 && !S_ISREG(info.st_mode))
+        return Fail(file + " is not a file; nothing was imported");
     std::ifstream stream(file, std::ios::binary);
     if (!stream) return Fail("cannot open " + file + ": " + std::strerror(errno));
     std::stringstream bytes;
@@ -480,6 +501,8 @@ int ZepRegRun::Run(const std::vector<std::string>& args) {
         {"export", &ZepRegRun::Export, {{"y", false}}},
         {"import", &ZepRegRun::Import, {}},
     };
+    // Scripts choose the 32- or 64-bit view of the registry; ZEP's key is one key in both.
+    const std::vector<CommandLine::Switch> views = {{"reg:32", false}, {"reg:64", false}};
     for (const Verb& v : verbs) {
         if (strcasecmp(verb.c_str(), v.name) != 0) continue;
         std::vector<std::string> rest(args.begin() + 1, args.end());
@@ -490,7 +513,9 @@ int ZepRegRun::Run(const std::vector<std::string>& args) {
             }
         CommandLine line;
         std::string problem;
-        if (!line.Parse(rest, v.switches, problem)) return Fail(problem);
+        std::vector<CommandLine::Switch> switches = v.switches;
+        switches.insert(switches.end(), views.begin(), views.end());
+        if (!line.Parse(rest, switches, problem)) return Fail(problem);
         int chosen = line.Has("v") + line.Has("ve") + line.Has("va");
         if (chosen > 1) return Fail("give only one of /v, /ve and /va");
         return (this->*v.run)(line);
