@@ -41,7 +41,8 @@ TEST_F(EndToEnd, HelpOpensWithItsMnemonicAndClosesWithTheMainWindow) {
     Start();
     std::string main = Await("dialog opened 102");
     PressIn(main, {"alt+h"});
-    Await("help opened");
+    // The Help button opens it where F1 does: at the section of the dialog in use.
+    EXPECT_NE(Await("help opened").find("section=dialog-102"), std::string::npos);
     PressIn(main, {"Escape"});
     Await("help closed");
     Await("dialog closed 102 result=2");
