@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "RegeditText.h"
 #include "regfile/RegFileReader.h"
 #include "regfile/RegFileWriter.h"
 #include "regfile/RegText.h"
@@ -16,16 +17,6 @@ using regfile::RegOperation;
 using Kind = RegOperation::Kind;
 
 namespace {
-
-// Text as regedit writes it: CRLF and UTF-16LE with its byte order mark.
-std::string Unicode(const std::string& text) {
-    std::string crlf;
-    for (char c : text) {
-        if (c == '\n') crlf += '\r';
-        crlf += c;
-    }
-    return "\xFF\xFE" + regfile::Utf8ToUtf16le(crlf).value();
-}
 
 const std::string kZep = "SOFTWARE\\Quillmar\\ZEP";
 

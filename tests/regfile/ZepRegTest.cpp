@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "RegTestUtil.h"
+#include "RegeditText.h"
 #include "RegistryFaults.h"
 #include "TempAccountRoot.h"
 #include "TempHive.h"
@@ -43,16 +44,6 @@ std::string FileBytes(const std::string& path) {
 
 void WriteFile(const std::string& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-}
-
-// A regedit file as regedit writes it, from readable text.
-std::string Unicode(const std::string& text) {
-    std::string crlf;
-    for (char c : text) {
-        if (c == '\n') crlf += '\r';
-        crlf += c;
-    }
-    return "\xFF\xFE" + regfile::Utf8ToUtf16le(crlf).value();
 }
 
 bool SetRaw(const std::string& path, const char* name, DWORD type, const std::string& data) {
