@@ -98,19 +98,16 @@ BOOL CWinApp::OnCmdMsg(UINT id) {
 }
 
 void CWinApp::OnHelp() {
-    // The dialog the person is in: the active window, or the dialog under a message box.
-    for (QWidget* window = QApplication::activeWindow(); window;
-         window = window->parentWidget() ? window->parentWidget()->window() : nullptr) {
+    // The dialog the person is in: the active window (else the modal one), or the dialog
+    // under a message box.
+    QWidget* window = QApplication::activeWindow();
+    if (!window) window = QApplication::activeModalWidget();
+    for (; window; window = window->parentWidget() ? window->parentWidget()->window() : nullptr) {
         if (auto* dialog = dynamic_cast<DialogWidget*>(window)) {
             ShowHelp(dialog->TemplateId());
             return;
         }
     }
-    if (QWidget* modal = QApplication::activeModalWidget())
-        if (auto* dialog = dynamic_cast<DialogWidget*>(modal)) {
-            ShowHelp(dialog->TemplateId());
-            return;
-        }
     ShowHelp(0);
 }
 
