@@ -190,7 +190,11 @@ LONG Hive::Open(const std::string& path, std::unique_ptr<Hive>& hive) {
 }
 
 Hive::Hive(sqlite3* db, bool writable, std::string path)
-    : db_(db), writable_(writable), path_(std::move(path)) {}
+    : db_(db), writable_(writable), path_(std::move(path)) {
+    // SQLite keeps its log index beside the file it really opened: a link resolved, a
+    // relative path made whole. Looking beside the given path could watch a stale one.
+    if (const char* opened = sqlite3_db_filename(db_, "main"); opened && *opened) path_ = opened;
+}
 
 std::uint64_t Hive::MaxValueSize() const {
     return static_cast<std::uint64_t>(sqlite3_limit(db_, SQLITE_LIMIT_LENGTH, -1));

@@ -340,6 +340,22 @@ TEST_F(HiveFaults, EveryCallSeesWhatAnotherProcessCommittedBeforeIt) {
     RegCloseKey(r);
 }
 
+TEST_F(HiveFaults, AHiveReachedThroughALinkSeesOtherCommitsDespiteAStaleLogIndexBesideIt) {
+    ASSERT_TRUE(SetString("R\\p", "N", "1"));
+    // The link's own "-shm" is an old copy of the real one: it never changes again.
+    const std::string link = hive.Dir() + "/linked.db";
+    ASSERT_EQ(symlink(hive.Path().c_str(), link.c_str()), 0);
+    std::filesystem::copy_file(hive.Path() + "-shm", link + "-shm");
+    LetGo();
+    setenv("ZEPADMIN_HIVE", link.c_str(), 1);
+    HKEY p = nullptr;
+    ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "R\\p", 0, KEY_READ, &p), ERROR_SUCCESS);
+    EXPECT_EQ(QueryText(p, "N"), "1");
+    ASSERT_TRUE(OtherProcessSets("R\\p", "N", "2"));
+    EXPECT_EQ(QueryText(p, "N"), "2");
+    RegCloseKey(p);
+}
+
 TEST_F(HiveFaults, AReadInsideAWriteScopeIsCurrentSoNoUpdateIsLost) {
     ASSERT_TRUE(SetString("R\\p", "N", "1"));
     HKEY r = nullptr, p = nullptr;
