@@ -6,6 +6,7 @@
 #include "res/resource.h"
 #include "seclib/VRNKSec.h"
 #include "store/DisplayName.h"
+#include "store/NoAnswer.h"
 #include "store/RegKey.h"
 #include "store/RegValue.h"
 #include "store/RegistryPaths.h"
@@ -125,6 +126,8 @@ int CAdminApp::ConfigureRegistry() {
 
 BOOL CAdminApp::EnsureGroup() {
     if (!GroupExists(kZepGroup)) {
+        // Not known to be missing: a local group made now could hide the directory's.
+        if (ReportNoAnswer(kZepGroup)) return FALSE;
         CString text, comment;
         text.Format(IDS_CREATE_GROUP, kZepGroup);
         if (AfxMessageBox(text, MB_TASKMODAL | MB_OKCANCEL | MB_ICONQUESTION) != IDOK) return FALSE;

@@ -68,12 +68,27 @@ const std::vector<StringEntry>& ZepStringTable() {
         {IDS_NO_SUCH_USER, "User %s does not exist."},
         {IDS_ALREADY_ZEP_USER, "%s is already a ZEP user."},
         {IDS_NO_ANSWER,
-         "The account system did not answer about %s (%s).\nNothing was changed. Try again "
-         "when it can be reached."},
+         "The account system did not answer about %s (%s).\nTry again when it can be "
+         "reached."},
         {IDS_ENVVAR_NAME_EQUALS, "A variable name cannot contain \"=\"."},
         {IDS_HOME_NOT_ABSOLUTE,
          "The home path must be a full path, beginning with \"/\".\nPlease try again"},
         {IDS_BAD_USER_NAME, "The user name \"%s\" cannot be used: it %s.\nPlease try again"},
+        {IDS_GROUP_IN_DIRECTORY_ADD,
+         "The group %s is kept in the directory, not on this computer, and %s is not a "
+         "member of it. Whoever keeps the directory must add %s to the group there; then add "
+         "the user here again.\nNothing was changed."},
+        {IDS_GROUP_IN_DIRECTORY_REMOVE,
+         "The details of %s were removed from the ZEP database. The group %s is kept in the "
+         "directory, not on this computer: whoever keeps the directory must remove %s from "
+         "the group there."},
+        {IDS_GROUP_NOT_OURS,
+         "The group %s is a system group that ZEP Administrator did not make, so it does not "
+         "change its members; %s was neither added nor removed. Remove that group, or give "
+         "it another name, so that ZEP Administrator can make its own."},
+        {IDS_RECORD_KEPT,
+         "The details of %s were stored, but could not be taken back: the user stays in the "
+         "ZEP database without being a member of %s."},
         {IDS_HOME_NOT_HANDED,
          "The directory %s was made, but could not be handed to the new account %s: it "
          "still belongs to the administrator."},

@@ -60,6 +60,10 @@ constexpr unsigned IDS_ENVVAR_NAME_EQUALS = 201;
 constexpr unsigned IDS_HOME_NOT_ABSOLUTE = 202;
 constexpr unsigned IDS_BAD_USER_NAME = 203;
 constexpr unsigned IDS_HOME_NOT_HANDED = 204;
+constexpr unsigned IDS_GROUP_IN_DIRECTORY_ADD = 205;
+constexpr unsigned IDS_GROUP_IN_DIRECTORY_REMOVE = 206;
+constexpr unsigned IDS_GROUP_NOT_OURS = 207;
+constexpr unsigned IDS_RECORD_KEPT = 208;
 
 constexpr unsigned IDM_ABOUTBOX = 0x0010;
 

@@ -44,4 +44,13 @@ std::int32_t GetLookupError(void);
 // 1 when the account system also takes accounts from a directory service, which
 // answers for them by name but need not list them.
 std::int32_t AccountsFromDirectory(void);
+// Why the last AddUserToGroup or RemoveUserFromGroup changed nothing although it found
+// the account and the group: one of the values below, or 0 for any other outcome.
+std::int32_t GetMembershipRefusal(void);
 }
+
+// The group is defined by a directory, not on this computer: its members are changed
+// there, by whoever keeps the directory.
+constexpr std::int32_t kMembershipRefusedGroupInDirectory = 1;
+// A system group that this library did not make: the machine's, or another program's.
+constexpr std::int32_t kMembershipRefusedSystemGroup = 2;

@@ -3,6 +3,7 @@
 #include <strings.h>
 
 #include <cstring>
+#include <vector>
 
 #include "app/CAdminApp.h"
 #include "res/resource.h"
@@ -16,6 +17,8 @@
 namespace {
 
 constexpr DWORD kValueBufferSize = 255;
+// The longest path the system takes, with its terminator: an account's home read whole.
+constexpr std::int32_t kHomeBufferSize = 4096;
 constexpr int kFieldWidth = 32;
 constexpr size_t kMaxNewUserName = 32;
 
@@ -28,6 +31,36 @@ bool OpenForWriting(RegKey& key, LPCSTR user, bool environment) {
     return IsSafeUserName(user) &&
            key.Open(HKEY_LOCAL_MACHINE, environment ? UserEnvKeyPath(user) : UserKeyPath(user),
                     KEY_WRITE) == ERROR_SUCCESS;
+}
+
+// When the library refused to change the group's members for a reason of its own,
+// tells the person why and returns true.
+bool ReportMembershipRefusal(bool adding, LPCSTR user) {
+    CString text;
+    switch (GetMembershipRefusal()) {
+        case kMembershipRefusedGroupInDirectory:
+            if (adding)
+                text.Format(IDS_GROUP_IN_DIRECTORY_ADD, kZepGroup, user, user);
+            else
+                text.Format(IDS_GROUP_IN_DIRECTORY_REMOVE, user, kZepGroup, user);
+            break;
+        case kMembershipRefusedSystemGroup:
+            text.Format(IDS_GROUP_NOT_OURS, kZepGroup, user);
+            break;
+        default:
+            return false;
+    }
+    AfxMessageBox(text, MB_ICONHAND);
+    return true;
+}
+
+void ReportGroupNotJoined(LPCSTR user) {
+    if (ReportMembershipRefusal(true, user) || ReportNoAnswer(user)) return;
+    CString text;
+    text.LoadString(IDS_GROUP_ADD_FAILED);
+    text += " ";
+    text += kZepGroup;
+    AfxMessageBox(text, MB_OK);
 }
 
 }  // namespace
@@ -48,7 +81,8 @@ bool IsValidNewUserName(LPCSTR user) {
 
 const char* NewUserNameFault(LPCSTR user) {
     if (!user || !*user) return "is empty";
-    if (std::strlen(user) > kMaxNewUserName) return "is longer than 32 characters";
+    if (std::strlen(user) > kMaxNewUserName)
+        return "is longer than 32 bytes (a letter outside ASCII takes two or more)";
     if (user[0] == '-') return "begins with \"-\"";
     bool digitsOnly = true;
     for (const char* p = user; *p; ++p) {
@@ -107,16 +141,17 @@ int ReadUserDetails(LPCSTR user, CString& homeDir, CString& fullName, CString& d
     if (!ReadStringValue(key, "FULLNAME", fullName)) fullName.Empty();
     if (!ReadStringValue(key, "DESCRIPTION", description)) description.Empty();
     if (IsRegistryMode()) {
-        RegKey environment;
-        if (environment.Open(key, "Environment", KEY_READ) == ERROR_SUCCESS &&
-            !ReadWholeStringValue(key, "HOMEDIR", homeDir))
-            homeDir.Empty();
+        if (!ReadWholeStringValue(key, "HOMEDIR", homeDir)) homeDir.Empty();
         return 1;
     }
-    char buffer[kValueBufferSize];
-    if (!GetUserHomeDir(user, buffer, sizeof(buffer))) return 0;
-    homeDir = buffer;
-    return 1;
+    return ReadAccountHome(user, homeDir) ? 1 : 0;
+}
+
+bool ReadAccountHome(LPCSTR user, CString& homeDir) {
+    std::vector<char> buffer(kHomeBufferSize);
+    if (!GetUserHomeDir(user, buffer.data(), kHomeBufferSize)) return false;
+    homeDir = buffer.data();
+    return true;
 }
 
 int AddUserRecord(LPCSTR user, LPCSTR homeDir, LPCSTR password, LPCSTR fullName,
@@ -180,13 +215,9 @@ int StoreUserRecord(LPCSTR user, LPCSTR homeDir, LPCSTR password, LPCSTR fullNam
     RecordValues values{CString(), password, fullName, description};
     if (homeDir) {
         values.home = homeDir;
-    } else if (!registryMode) {
-        char buffer[256];
-        if (!GetUserHomeDir(user, buffer, sizeof(buffer))) {
-            ReportNoAnswer(user);
-            return 0;
-        }
-        values.home = buffer;
+    } else if (!registryMode && !ReadAccountHome(user, values.home)) {
+        ReportNoAnswer(user);
+        return 0;
     }
     int stored = WriteRecord(UserKeyPath(user), values, registryMode, update);
     if (stored == kRecordExists) {
@@ -194,11 +225,14 @@ int StoreUserRecord(LPCSTR user, LPCSTR homeDir, LPCSTR password, LPCSTR fullNam
         return 0;
     }
     if (!registryMode && stored && !AddUserToGroup(user, kZepGroup) && !update) {
-        CString text;
-        text.LoadString(IDS_GROUP_ADD_FAILED);
-        text += " ";
-        text += kZepGroup;
-        AfxMessageBox(text, MB_OK);
+        ReportGroupNotJoined(user);
+        // A record without the membership is of no use, and the next start would call
+        // its user removed from the group: it goes again, in one commit.
+        if (DeleteKeyTree(HKEY_LOCAL_MACHINE, UserKeyPath(user)) != ERROR_SUCCESS) {
+            CString text;
+            text.Format(IDS_RECORD_KEPT, user, kZepGroup);
+            AfxMessageBox(text, MB_OK);
+        }
         stored = 0;
     }
     return stored;
@@ -211,7 +245,7 @@ int DeleteUser(LPCSTR user) {
         return 0;
     }
     if (!IsRegistryMode() && !RemoveUserFromGroup(user, kZepGroup)) {
-        AfxMessageBox(IDS_OPERATION_FAILED, MB_OK);
+        if (!ReportMembershipRefusal(false, user)) AfxMessageBox(IDS_OPERATION_FAILED, MB_OK);
         return 0;
     }
     return 1;

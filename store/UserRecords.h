@@ -21,6 +21,9 @@ const char* NewUserNameFault(LPCSTR user);
 bool UserRecordExists(LPCSTR user);
 
 int ReadUserDetails(LPCSTR user, CString& homeDir, CString& fullName, CString& description);
+// The account's home directory from the security library, however long; false when
+// there is no such account or no answer.
+bool ReadAccountHome(LPCSTR user, CString& homeDir);
 int AddUserRecord(LPCSTR user, LPCSTR homeDir, LPCSTR password, LPCSTR fullName,
                   LPCSTR description);
 int UpdateUserRecord(LPCSTR user, LPCSTR homeDir, LPCSTR password, LPCSTR fullName,

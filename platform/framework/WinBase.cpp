@@ -18,6 +18,14 @@ void SetLastError(DWORD code) {
     t_lastError = code;
 }
 
+BOOL RemoveDirectoryA(LPCSTR path) {
+    if (!path || rmdir(path) != 0) {
+        SetLastError(path ? static_cast<DWORD>(errno) : ENOENT);
+        return FALSE;
+    }
+    return TRUE;
+}
+
 BOOL CreateDirectoryA(LPCSTR path, const void*) {
     if (!path || !*path) {
         SetLastError(ENOENT);

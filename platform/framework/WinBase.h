@@ -7,6 +7,9 @@
 // Creates one directory, whose parent must exist, readable by all and writable by
 // its owner (0755). FALSE on failure, with the system's error code as the last error.
 BOOL CreateDirectoryA(LPCSTR path, const void* securityAttributes);
+// Removes an empty directory. FALSE on failure, with the system's error code as the
+// last error.
+BOOL RemoveDirectoryA(LPCSTR path);
 // The error code of the thread's last failed call here.
 DWORD GetLastError();
 void SetLastError(DWORD code);

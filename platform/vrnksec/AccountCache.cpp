@@ -15,6 +15,7 @@
 
 #include "vrnksec/LoginDefs.h"
 #include "vrnksec/Paths.h"
+#include "vrnksec/SssdStatus.h"
 
 namespace vrnksec {
 namespace {
@@ -22,12 +23,24 @@ namespace {
 // How often a burst of queries looks at the watch: a read of it is a system call,
 // the coarse clock is not.
 constexpr long long kCheckIntervalMs = 2;
-// How long an answer by name serves again. A start asks about every user a few times
-// within seconds; a removed account is seen at the next start.
+// How long an account found by name serves again. A start asks about every user a
+// few times within seconds; a removed account is seen at the next start. An absence
+// is never kept: the person who adds a name just made in the directory is answered.
 constexpr long long kFoundTtlMs = 60000;
-constexpr long long kMissingTtlMs = 5000;
 // How long a directory that did not answer is taken to be out of reach.
 constexpr long long kOutageHoldMs = 10000;
+// Looked up to learn whether the directory answers; no account has this name.
+constexpr const char* kProbeName = "zep-nss-probe-";
+
+std::function<void()>& RefreshObserver() {
+    static std::function<void()> observer;
+    return observer;
+}
+
+// Errors that concern the one name asked about, not the service behind it.
+bool ConcernsTheNameOnly(int error) {
+    return error == ERANGE || error == EINVAL;
+}
 
 long long NowMs() {
     timespec now{};
@@ -88,6 +101,7 @@ bool ParseGroup(std::string_view line, Group& group) {
     group.members.reserve(members.size());
     for (std::string_view member : members)
         if (!member.empty()) group.members.emplace_back(member);
+    std::sort(group.members.begin(), group.members.end());
     return true;
 }
 
@@ -113,6 +127,7 @@ Group FromGroup(const group& gr) {
     Group entry{gr.gr_name, gr.gr_gid, {}};
     for (char** member = gr.gr_mem; member && *member; ++member)
         entry.members.emplace_back(*member);
+    std::sort(entry.members.begin(), entry.members.end());
     return entry;
 }
 
@@ -183,6 +198,10 @@ AccountCache& AccountCache::Instance() {
     return cache;
 }
 
+void AccountCache::SetRefreshObserver(std::function<void()> observer) {
+    RefreshObserver() = std::move(observer);
+}
+
 bool AccountCache::Identify(const std::string& path, FileId& id) {
     struct stat st {};
     if (stat(path.c_str(), &st) != 0) return false;
@@ -222,7 +241,7 @@ bool AccountCache::MayHaveChanged() {
             if (event->mask & (IN_IGNORED | IN_DELETE_SELF | IN_MOVE_SELF | IN_UNMOUNT))
                 folderGone = true;
             if (folderGone || event->mask & IN_Q_OVERFLOW || name == "passwd" || name == "group" ||
-                name == "login.defs")
+                name == "login.defs" || name == "nsswitch.conf")
                 changed = true;
             at += sizeof(inotify_event) + event->len;
         }
@@ -236,6 +255,7 @@ bool AccountCache::MayHaveChanged() {
 }
 
 bool AccountCache::Refresh(const char* rootPath) {
+    if (RefreshObserver()) RefreshObserver()();
     // The environment's own string: the same pointer, the same root, without comparing.
     const bool sameRoot =
         rootPath == lastRootPath_ || (root_ == rootPath && watchedRoot_ == rootPath);
@@ -246,7 +266,7 @@ bool AccountCache::Refresh(const char* rootPath) {
         lastCheckMs_ = now;
         // The watch saw the files change: read them again, even when a rewrite kept
         // their size and time.
-        if (MayHaveChanged())
+        if (MayHaveChanged() || (listingIncomplete_ && now - listedAtMs_ >= kOutageHoldMs))
             loaded_ = false;
         else
             return true;
@@ -269,72 +289,55 @@ bool AccountCache::Refresh(const char* rootPath) {
 }
 
 bool AccountCache::Load(const std::string& root) {
-    lastAccount_ = nullptr;
-    lastGroup_ = nullptr;
-    byName_.Clear();
-    groupByName_.Clear();
-    accounts_.clear();
-    groups_.clear();
-    // What was asked by name stays good across changes of the local files: a local
+    // What was found by name stays good across changes of the local files: a local
     // entry made since is found in the listing first, as NSS finds files first.
     if (root != root_) {
         askedAccounts_.clear();
         askedGroups_.clear();
         failure_ = 0;
     }
+    listing_.reset();
     machineRoot_ = IsMachineRoot(root);
+    sources_ = NssSources::Read(root);
+    auto listing = std::make_shared<Listing>();
     if (machineRoot_) {
-        if (!ListThroughNss(accounts_, groups_)) return false;
-    } else if (!ReadEntries(InRoot(root, "etc/passwd"), accounts_, ParseAccount) ||
-               !ReadEntries(InRoot(root, "etc/group"), groups_, ParseGroup)) {
+        if (!ListThroughNss(listing->accounts, listing->groups)) return false;
+        // A listing ends as if complete also when a directory did not answer.
+        listingIncomplete_ = sources_.directory && !DirectoryAnswers();
+        listedAtMs_ = NowMs();
+    } else if (!ReadEntries(InRoot(root, "etc/passwd"), listing->accounts, ParseAccount) ||
+               !ReadEntries(InRoot(root, "etc/group"), listing->groups, ParseGroup)) {
         return false;
+    } else {
+        listingIncomplete_ = false;
     }
     LoginDefs defs = LoginDefs::Read(root);
     uidMin_ = defs.uidMin;
     gidMin_ = defs.gidMin;
-    regular_.clear();
-    regularSorted_ = false;
-    for (const Account& account : accounts_)
-        if (account.uid >= defs.uidMin && account.uid <= defs.uidMax) regular_.push_back(&account);
-    byName_.Build(accounts_);
-    groupByName_.Build(groups_);
-    IndexMemberships();
+    for (const Account& account : listing->accounts)
+        if (account.uid >= defs.uidMin && account.uid <= defs.uidMax)
+            listing->regular.push_back(&account);
+    listing->byName.Build(listing->accounts);
+    listing->groupByName.Build(listing->groups);
+    listing_ = std::move(listing);
     return true;
 }
 
-void AccountCache::IndexMemberships() {
-    memberships_.clear();
-    for (const Group& group : groups_)
-        for (const std::string& member : group.members)
-            if (const Account* account = byName_.Find(member))
-                memberships_.push_back(static_cast<std::uint64_t>(group.gid) << 32 |
-                                       static_cast<std::uint64_t>(account - accounts_.data()));
-    std::sort(memberships_.begin(), memberships_.end());
-}
-
-bool AccountCache::IsListedMember(const Account& account, const Group& group) const {
-    if (account.gid == group.gid) return true;
-    // Only accounts of the listing have a place in it.
-    if (!IsListed(account)) return group.HasMember(account.name);
-    const std::uint64_t key = static_cast<std::uint64_t>(group.gid) << 32 |
-                              static_cast<std::uint64_t>(&account - accounts_.data());
-    return std::binary_search(memberships_.begin(), memberships_.end(), key);
-}
-
 bool Group::HasMember(std::string_view name) const {
-    return std::find(members.begin(), members.end(), name) != members.end();
+    auto at = std::lower_bound(members.begin(), members.end(), name);
+    return at != members.end() && *at == name;
 }
 
-Lookup AccountCache::FindAccount(const std::string& name, const Account*& account) {
-    // The questions about one account come together: the last answer serves again.
-    if (lastAccount_ && lastAccount_->name == name) {
-        account = lastAccount_;
-        return Lookup::Found;
-    }
-    account = nullptr;
+bool Group::Holds(const Account& account) const {
+    return account.gid == gid || HasMember(account.name);
+}
+
+Lookup AccountCache::FindAccount(const std::string& name, AccountRef& account) {
+    account.reset();
     lastError_ = 0;
-    if (const Account* listed = byName_.Find(name)) {
-        account = lastAccount_ = listed;
+    if (!listing_) return Lookup::Failed;
+    if (const Account* listed = listing_->byName.Find(name)) {
+        account = AccountRef(listing_, listed);
         return Lookup::Found;
     }
     if (!machineRoot_) return Lookup::Missing;
@@ -346,15 +349,12 @@ Lookup AccountCache::FindAccount(const std::string& name, const Account*& accoun
         FromPasswd);
 }
 
-Lookup AccountCache::FindGroup(const std::string& name, const Group*& group) {
-    if (lastGroup_ && lastGroup_->name == name) {
-        group = lastGroup_;
-        return Lookup::Found;
-    }
-    group = nullptr;
+Lookup AccountCache::FindGroup(const std::string& name, GroupRef& group) {
+    group.reset();
     lastError_ = 0;
-    if (const Group* listed = groupByName_.Find(name)) {
-        group = lastGroup_ = listed;
+    if (!listing_) return Lookup::Failed;
+    if (const Group* listed = listing_->groupByName.Find(name)) {
+        group = GroupRef(listing_, listed);
         return Lookup::Found;
     }
     if (!machineRoot_) return Lookup::Missing;
@@ -366,74 +366,91 @@ Lookup AccountCache::FindGroup(const std::string& name, const Group*& group) {
         FromGroup);
 }
 
+void AccountCache::NoteFailure(int error) {
+    lastError_ = error;
+    // One name's trouble says nothing of the others; sssd offline still answers for
+    // those it has cached.
+    if (ConcernsTheNameOnly(error)) return;
+    failure_ = error;
+    failedAtMs_ = NowMs();
+}
+
+bool AccountCache::InOutage() const {
+    return failure_ != 0 && NowMs() - failedAtMs_ < kOutageHoldMs;
+}
+
+int AccountCache::AbsenceCanBeBelieved() {
+    // sssd offline answers from its cache, and says "no such entry" for every name it
+    // has not cached: only its own word that it is online makes that an answer.
+    return sources_.sss ? SssdDomainsOnline() : 0;
+}
+
+bool AccountCache::DirectoryAnswers() {
+    bool exists = false;
+    int error = AskNss<passwd>(
+        [](passwd* entry, char* buffer, size_t size, passwd** result) {
+            return getpwnam_r(kProbeName, entry, buffer, size, result);
+        },
+        [](const passwd&) {}, exists);
+    if (error != 0) {
+        NoteFailure(error);
+        return false;
+    }
+    lastError_ = exists ? 0 : AbsenceCanBeBelieved();
+    return lastError_ == 0;
+}
+
 template <class Raw, class Entry, class Call, class Copy>
 Lookup AccountCache::AskByName(std::map<std::string, Asked<Entry>>& asked, const std::string& name,
-                               const Entry*& found, Call call, Copy copy) {
-    const long long now = NowMs();
+                               std::shared_ptr<const Entry>& found, Call call, Copy copy) {
     if (auto known = asked.find(name); known != asked.end()) {
-        const Asked<Entry>& answer = known->second;
-        if (now - answer.atMs < (answer.found ? kFoundTtlMs : kMissingTtlMs)) {
-            found = answer.found ? &answer.entry : nullptr;
-            return answer.found ? Lookup::Found : Lookup::Missing;
+        if (NowMs() - known->second.atMs < kFoundTtlMs) {
+            found = known->second.entry;
+            return Lookup::Found;
         }
+        asked.erase(known);
     }
     // A directory that just failed to answer is not asked again for a while: a slow
     // server would otherwise cost its whole timeout once for every name.
-    if (failure_ != 0 && now - failedAtMs_ < kOutageHoldMs) {
+    if (InOutage()) {
         lastError_ = failure_;
         return Lookup::Failed;
     }
-    Entry entry;
+    std::shared_ptr<Entry> entry;
     bool exists = false;
     int error = AskNss<Raw>(
-        call, [&](const Raw& raw) { entry = copy(raw); }, exists);
+        call, [&](const Raw& raw) { entry = std::make_shared<Entry>(copy(raw)); }, exists);
     if (error != 0) {
-        failure_ = lastError_ = error;
-        failedAtMs_ = NowMs();
+        NoteFailure(error);
         return Lookup::Failed;
     }
     failure_ = 0;
-    Asked<Entry>& answer = asked[name];
-    answer = {exists, std::move(entry), NowMs()};
-    found = exists ? &answer.entry : nullptr;
-    return exists ? Lookup::Found : Lookup::Missing;
+    if (!exists) {
+        lastError_ = AbsenceCanBeBelieved();
+        return lastError_ == 0 ? Lookup::Missing : Lookup::Failed;
+    }
+    asked[name] = {entry, NowMs()};
+    found = std::move(entry);
+    return Lookup::Found;
 }
 
 const std::vector<const Account*>& AccountCache::RegularAccounts() const {
+    static const std::vector<const Account*> none;
+    if (!listing_) return none;
     // The walk goes in name order; the accounts themselves stay where they were read.
-    if (!regularSorted_) {
-        std::sort(regular_.begin(), regular_.end(),
+    if (!listing_->regularSorted) {
+        std::sort(listing_->regular.begin(), listing_->regular.end(),
                   [](const Account* a, const Account* b) { return a->name < b->name; });
-        regularSorted_ = true;
+        listing_->regularSorted = true;
     }
-    return regular_;
+    return listing_->regular;
 }
 
-const Account* AccountCache::FindAccountIgnoringCase(const std::string& name) const {
-    for (const Account& account : accounts_)
-        if (strcasecmp(account.name.c_str(), name.c_str()) == 0) return &account;
-    return nullptr;
-}
-
-Lookup AccountCache::IsMember(const Account& account, const Group& group) {
-    if (IsListedMember(account, group)) return Lookup::Found;
-    if (!machineRoot_) return Lookup::Missing;
-    // getgrouplist tells no outage: a directory that just failed to answer would only
-    // seem to hold no membership.
-    if (failure_ != 0 && NowMs() - failedAtMs_ < kOutageHoldMs) return Lookup::Failed;
-    // A directory service may hold memberships that no listed group shows.
-    std::vector<gid_t> groups(64);
-    for (;;) {
-        int count = static_cast<int>(groups.size());
-        if (getgrouplist(account.name.c_str(), account.gid, groups.data(), &count) >= 0) {
-            groups.resize(static_cast<size_t>(count));
-            break;
-        }
-        if (count <= static_cast<int>(groups.size())) return Lookup::Failed;
-        groups.resize(static_cast<size_t>(count));
-    }
-    return std::find(groups.begin(), groups.end(), group.gid) != groups.end() ? Lookup::Found
-                                                                              : Lookup::Missing;
+bool AccountCache::ListsAccountIgnoringCase(const std::string& name) const {
+    if (!listing_) return false;
+    for (const Account& account : listing_->accounts)
+        if (strcasecmp(account.name.c_str(), name.c_str()) == 0) return true;
+    return false;
 }
 
 }  // namespace vrnksec

@@ -8,7 +8,6 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -16,6 +15,7 @@
 #include "vrnksec/CommandRunner.h"
 #include "vrnksec/KeyValueFile.h"
 #include "vrnksec/NameRules.h"
+#include "vrnksec/NssSources.h"
 #include "vrnksec/PasswordHash.h"
 #include "vrnksec/Paths.h"
 
@@ -27,6 +27,11 @@ namespace {
 std::int32_t g_enumError = 0;
 // Why the last question about an account or group got no answer; 0 when it got one.
 std::int32_t g_lookupError = 0;
+// Why the last membership change was refused although both were found.
+std::int32_t g_membershipRefusal = 0;
+// The mark of a group this library is making: groupadd may succeed and the process
+// end before the group's number is written down.
+constexpr const char* kMarkPending = "pending";
 constexpr std::int32_t kErrorMoreData = 234;
 constexpr std::int32_t kErrorCantRead = 1012;
 constexpr std::int32_t kErrorInvalidName = 1315;
@@ -99,30 +104,20 @@ Lookup Noted(Lookup found, const AccountCache* accounts) {
 }
 
 // An account by name, when the names are valid and the account system answers.
-Lookup FindAccount(const char* user, AccountCache*& accounts, const Account*& account) {
-    account = nullptr;
+Lookup FindAccount(const char* user, AccountCache*& accounts, AccountRef& account) {
+    account.reset();
     g_lookupError = 0;
     if (!IsValidAccountName(user)) return Lookup::Missing;
     accounts = Accounts(AccountRoot());
     return Noted(accounts ? accounts->FindAccount(user, account) : Lookup::Failed, accounts);
 }
 
-Lookup FindGroup(const char* group, AccountCache*& accounts, const Group*& entry) {
-    entry = nullptr;
+Lookup FindGroup(const char* group, AccountCache*& accounts, GroupRef& entry) {
+    entry.reset();
     g_lookupError = 0;
     if (!IsValidAccountName(group)) return Lookup::Missing;
     accounts = Accounts(AccountRoot());
     return Noted(accounts ? accounts->FindGroup(group, entry) : Lookup::Failed, accounts);
-}
-
-// A service of the passwd line of nsswitch.conf other than the local files: a
-// directory, which need not list its accounts.
-bool NamesADirectory(const std::string& line) {
-    std::istringstream services(line.substr(line.find(':') + 1));
-    for (std::string service; services >> service;)
-        if (service[0] != '[' && service != "files" && service != "compat" && service != "systemd")
-            return true;
-    return false;
 }
 
 // The account and the group, both found in the root's account system, and both
@@ -130,23 +125,54 @@ bool NamesADirectory(const std::string& line) {
 // are the machine's own.
 struct Membership {
     AccountCache* accounts = nullptr;
-    const Account* account = nullptr;
-    const Group* group = nullptr;
+    AccountRef account;
+    GroupRef group;
 };
 
-// A system group this library made (the ZEP group is one): its own to change, unlike
-// the machine's.
-bool MadeHere(const std::string& group) {
-    KeyValueFile state = StateFile(AccountRoot());
-    return state.Load() && state.Get("made." + group) == "yes";
+std::string MarkKey(const std::string& group) {
+    return "made." + group;
 }
 
-bool FindChangeableMembership(const char* user, const char* group, Membership& m) {
-    if (FindAccount(user, m.accounts, m.account) != Lookup::Found ||
-        FindGroup(group, m.accounts, m.group) != Lookup::Found)
-        return false;
-    return !m.accounts->IsSystem(*m.account) &&
-           (!m.accounts->IsSystem(*m.group) || MadeHere(m.group->name));
+// A system group this library made (the ZEP group is one): its own to change, unlike
+// the machine's. The mark names the group's number, so that another group of the
+// same name made later is not taken for it. A mark of an earlier version ("yes"), or
+// one left pending by a start that ended after groupadd, is completed here.
+bool MadeHere(const Group& group) {
+    KeyValueFile state = StateFile(AccountRoot());
+    if (!state.Load()) return false;
+    const std::string mark = state.Get(MarkKey(group.name));
+    const std::string number = std::to_string(group.gid);
+    if (mark == number) return true;
+    if (mark != "yes" && mark != kMarkPending) return false;
+    if (state.Set(MarkKey(group.name), number)) state.Save();
+    return true;
+}
+
+// Whether root's own group file defines the group: one that only a directory defines
+// is changed there, by whoever keeps the directory.
+bool DefinedLocally(const std::string& group) {
+    std::ifstream groups(InRoot(AccountRoot(), "etc/group"));
+    const std::string start = group + ":";
+    for (std::string line; std::getline(groups, line);)
+        if (line.rfind(start, 0) == 0) return true;
+    return false;
+}
+
+// Both found, and the account one whose memberships this library may change.
+bool FindMembership(const char* user, const char* group, Membership& m) {
+    g_membershipRefusal = 0;
+    return FindAccount(user, m.accounts, m.account) == Lookup::Found &&
+           FindGroup(group, m.accounts, m.group) == Lookup::Found &&
+           !m.accounts->IsSystem(*m.account);
+}
+
+// The group is one this library may change here; GetMembershipRefusal says why not.
+bool MayChangeMembers(const Membership& m) {
+    if (!DefinedLocally(m.group->name))
+        g_membershipRefusal = kMembershipRefusedGroupInDirectory;
+    else if (m.accounts->IsSystem(*m.group) && !MadeHere(*m.group))
+        g_membershipRefusal = kMembershipRefusedSystemGroup;
+    return g_membershipRefusal == 0;
 }
 
 // Joins or leaves a group; usermod takes an account from a directory as well.
@@ -226,7 +252,7 @@ std::int32_t IsAdministrator(void) {
 std::int32_t UserExists(const char* user) {
     return Guard(0, [&] {
         AccountCache* accounts = nullptr;
-        const Account* account = nullptr;
+        AccountRef account;
         return FindAccount(user, accounts, account) == Lookup::Found ? 1 : 0;
     });
 }
@@ -234,7 +260,7 @@ std::int32_t UserExists(const char* user) {
 std::int32_t GroupExists(const char* group) {
     return Guard(0, [&] {
         AccountCache* accounts = nullptr;
-        const Group* found = nullptr;
+        GroupRef found;
         return FindGroup(group, accounts, found) == Lookup::Found ? 1 : 0;
     });
 }
@@ -247,10 +273,10 @@ std::int32_t AddNtUser(const char* user, const char* password, const char* descr
             !IsValidHomeDir(homeDir))
             return 0;
         AccountCache* accounts = nullptr;
-        const Account* existing = nullptr;
+        AccountRef existing;
         if (FindAccount(user, accounts, existing) != Lookup::Missing) return 0;
         // Records match names without regard to case: such a twin could never be a ZEP user.
-        if (accounts->FindAccountIgnoringCase(user)) return 0;
+        if (accounts->ListsAccountIgnoringCase(user)) return 0;
         std::string hash;
         if (password && *password) {
             hash = HashPassword(password, root);
@@ -263,12 +289,23 @@ std::int32_t AddNtUser(const char* user, const char* password, const char* descr
 std::int32_t CreateGroup(const char* group, const char* comment) {
     return Guard(0, [&] {
         std::string root = AccountRoot();
-        if (!IsValidAccountName(group) || GroupExists(group)) return 0;
+        if (!IsValidAccountName(group)) return 0;
+        // Only a sure "no such group" makes one: during an outage a group of the
+        // directory's would be hidden behind a local one of the same name.
+        AccountCache* accounts = nullptr;
+        GroupRef existing;
+        if (FindGroup(group, accounts, existing) != Lookup::Missing) return 0;
+        if (!UpdateState(MarkKey(group), kMarkPending)) return 0;
         // A system group: it takes no id from the range of the people's own groups.
         std::vector<std::string> add = Command("groupadd", root);
         add.insert(add.end(), {"--system", "--", group});
-        if (RunTool(add) != 0) return 0;
-        if (!UpdateState(std::string("made.") + group, "yes")) return 0;
+        if (RunTool(add) != 0) {
+            UpdateState(MarkKey(group), "");
+            return 0;
+        }
+        GroupRef made;
+        if (FindGroup(group, accounts, made) == Lookup::Found)
+            UpdateState(MarkKey(group), std::to_string(made->gid));
         // Groups carry no comment on this platform; the library keeps it.
         if (comment && *comment && IsValidStateText(comment))
             UpdateState(std::string("comment.") + group, comment);
@@ -279,8 +316,9 @@ std::int32_t CreateGroup(const char* group, const char* comment) {
 std::int32_t AddUserToGroup(const char* user, const char* group) {
     return Guard(0, [&] {
         Membership m;
-        if (!FindChangeableMembership(user, group, m)) return 0;
-        if (m.accounts->IsMember(*m.account, *m.group) == Lookup::Found) return 1;
+        if (!FindMembership(user, group, m)) return 0;
+        if (m.group->Holds(*m.account)) return 1;
+        if (!MayChangeMembers(m)) return 0;
         return ChangeMembership(m, true) == 0 ? 1 : 0;
     });
 }
@@ -288,10 +326,11 @@ std::int32_t AddUserToGroup(const char* user, const char* group) {
 std::int32_t RemoveUserFromGroup(const char* user, const char* group) {
     return Guard(0, [&] {
         Membership m;
-        if (!FindChangeableMembership(user, group, m)) return 0;
+        if (!FindMembership(user, group, m)) return 0;
         // A primary group cannot be left this way.
         if (m.account->gid == m.group->gid) return 0;
         if (!m.group->HasMember(user)) return 1;
+        if (!MayChangeMembers(m)) return 0;
         return ChangeMembership(m, false) == 0 ? 1 : 0;
     });
 }
@@ -300,28 +339,21 @@ std::int32_t IsUserInGroup(const char* user, const char* group) {
     return Guard(-1, [&] {
         if (!IsValidAccountName(group)) return -1;
         AccountCache* accounts = nullptr;
-        const Account* account = nullptr;
+        AccountRef account;
         Lookup found = FindAccount(user, accounts, account);
         if (found == Lookup::Failed) return -1;
-        const Group* entry = nullptr;
+        GroupRef entry;
         // A group that is not there is a fault of the account system, not an answer.
+        // Its members come from the answer that found it, which can say it failed.
         if (FindGroup(group, accounts, entry) != Lookup::Found) return -1;
-        if (found == Lookup::Missing) return 0;
-        switch (accounts->IsMember(*account, *entry)) {
-            case Lookup::Found:
-                return 1;
-            case Lookup::Missing:
-                return 0;
-            default:
-                return -1;
-        }
+        return found == Lookup::Found && entry->Holds(*account) ? 1 : 0;
     });
 }
 
 std::int32_t GetUserHomeDir(const char* user, char* buffer, std::int32_t size) {
     return Guard(0, [&] {
         AccountCache* accounts = nullptr;
-        const Account* account = nullptr;
+        AccountRef account;
         return FindAccount(user, accounts, account) == Lookup::Found &&
                        CopyOut(account->home, buffer, size)
                    ? 1
@@ -332,7 +364,7 @@ std::int32_t GetUserHomeDir(const char* user, char* buffer, std::int32_t size) {
 std::int32_t GetUserFullName(const char* user, char* buffer, std::int32_t size) {
     return Guard(0, [&] {
         AccountCache* accounts = nullptr;
-        const Account* account = nullptr;
+        AccountRef account;
         return FindAccount(user, accounts, account) == Lookup::Found &&
                        CopyOut(FullNameOf(*account), buffer, size)
                    ? 1
@@ -354,14 +386,13 @@ std::int32_t EnumUsersNotInGroup(const char* group, std::uint32_t* resume, char*
             g_enumError = kErrorCantRead;
             return 0;
         }
-        // A walk: membership as the listed groups show it. A group that does not exist has
-        // no members.
-        const Group* found = nullptr;
+        // A group that does not exist has no members.
+        GroupRef found;
         accounts->FindGroup(group, found);
         const auto& regular = accounts->RegularAccounts();
         for (std::uint32_t i = *resume; i < regular.size(); ++i) {
             const Account& account = *regular[i];
-            if (found && accounts->IsListedMember(account, *found)) continue;
+            if (found && found->Holds(account)) continue;
             if (!CopyOut(account.name, name, nameSize)) {
                 g_enumError = kErrorMoreData;
                 return 0;
@@ -384,13 +415,12 @@ std::int32_t GetLookupError(void) {
     return g_lookupError;
 }
 
+std::int32_t GetMembershipRefusal(void) {
+    return g_membershipRefusal;
+}
+
 std::int32_t AccountsFromDirectory(void) {
-    return Guard(0, [] {
-        std::ifstream nsswitch(InRoot(AccountRoot(), "etc/nsswitch.conf"));
-        for (std::string line; std::getline(nsswitch, line);)
-            if (line.rfind("passwd:", 0) == 0) return NamesADirectory(line) ? 1 : 0;
-        return 0;
-    });
+    return Guard(0, [] { return NssSources::Read(AccountRoot()).directory ? 1 : 0; });
 }
 
 std::int32_t GrantGroupRights(const char* group, std::int32_t count, const char* const* rights) {
@@ -417,7 +447,7 @@ std::int32_t SetAuthDomain(const char* domain) {
 std::int32_t IsSystemAccount(const char* user) {
     return Guard(0, [&] {
         AccountCache* accounts = nullptr;
-        const Account* account = nullptr;
+        AccountRef account;
         return FindAccount(user, accounts, account) == Lookup::Found && accounts->IsSystem(*account)
                    ? 1
                    : 0;
@@ -427,7 +457,7 @@ std::int32_t IsSystemAccount(const char* user) {
 std::int32_t SetHomeDirOwner(const char* user, const char* directory) {
     return Guard(0, [&] {
         AccountCache* accounts = nullptr;
-        const Account* account = nullptr;
+        AccountRef account;
         if (!directory || directory[0] != '/' ||
             FindAccount(user, accounts, account) != Lookup::Found || accounts->IsSystem(*account))
             return 0;

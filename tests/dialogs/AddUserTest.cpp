@@ -303,8 +303,7 @@ INSTANTIATE_TEST_SUITE_P(
 // reach): the lookup's error, never "does not exist".
 std::string NoAnswer(const std::string& name) {
     return "The account system did not answer about " + name +
-           " (Connection timed out).\nNothing was changed. Try again when it can be "
-           "reached.|" +
+           " (Connection timed out).\nTry again when it can be reached.|" +
            std::to_string(MB_ICONHAND);
 }
 

@@ -127,8 +127,8 @@ TEST_F(UserDetails, FullNamesTheAccountSystemCannotGiveAreReportedOnceAndNothing
     Open("kim");
     ASSERT_EQ(boxes.Calls().size(), 1u) << "one report for the outage, not one per user";
     EXPECT_EQ(Box(0),
-              "The account system did not answer about alice (Connection timed out).\nNothing "
-              "was changed. Try again when it can be reached.|" +
+              "The account system did not answer about alice (Connection timed out).\nTry "
+              "again when it can be reached.|" +
                   std::to_string(MB_ICONHAND));
     EXPECT_EQ(ComboEntries(), (std::vector<std::string>{"alice", "bob"}));
     EXPECT_EQ(Combo()->currentText().toStdString(), "alice");

@@ -1,6 +1,6 @@
 // Each run of the directory scenarios gets a directory of its own: outside one, the
-// program runs itself again inside tests/directory/with-directory. Listing the
-// scenarios needs none.
+// program runs itself again inside tests/directory/with-directory, behind the daemon
+// it was built for. Listing the scenarios needs none.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -13,7 +13,8 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i)
         listing = listing || std::strcmp(argv[i], "--gtest_list_tests") == 0;
     if (!listing && !std::getenv("ZEP_DIRECTORY_CTL")) {
-        std::vector<char*> again = {const_cast<char*>(WITH_DIRECTORY_PATH)};
+        std::vector<char*> again = {const_cast<char*>(WITH_DIRECTORY_PATH),
+                                    const_cast<char*>(WITH_DIRECTORY_DAEMON)};
         again.insert(again.end(), argv, argv + argc);
         again.push_back(nullptr);
         execv(WITH_DIRECTORY_PATH, again.data());

@@ -7,6 +7,7 @@
 
 #include "AppFixture.h"
 #include "RegistryFaults.h"
+#include "seclib/VRNKSec.h"
 #include "store/UserRecords.h"
 
 using namespace regtest;
@@ -91,14 +92,73 @@ TEST_F(Records, AccountModeWithoutAHomeDirectoryWritesNothing) {
     EXPECT_FALSE(KeyExists(UserPath("jdoe").c_str()));
 }
 
-TEST_F(Records, AGroupFailureWhileAddingIsReportedAndTheRecordStays) {
+TEST_F(Records, AGroupFailureWhileAddingIsReportedAndTheRecordTakenBack) {
     fake.AddUser("jdoe");
     fake.failAddUserToGroup = true;
     boxes.Answer(IDOK);
     EXPECT_EQ(AddUserRecord("jdoe", nullptr, nullptr, nullptr, nullptr), 0);
     EXPECT_EQ(Box(0), std::string(kGroupFailure) + "|0");
-    EXPECT_EQ(Value("jdoe", "HOMEDIR"), "/home/jdoe");
+    EXPECT_FALSE(KeyExists(UserPath("jdoe").c_str()));
 }
+
+TEST_F(Records, ARecordThatCannotBeTakenBackIsSaidToStay) {
+    fake.AddUser("jdoe");
+    fake.failAddUserToGroup = true;
+    RegistryFaults::Get().failDeleteKey = {"Environment"};
+    boxes.Answer(IDOK);
+    boxes.Answer(IDOK);
+    EXPECT_EQ(AddUserRecord("jdoe", nullptr, nullptr, nullptr, nullptr), 0);
+    EXPECT_EQ(Box(0), std::string(kGroupFailure) + "|0");
+    EXPECT_EQ(Box(1),
+              "The details of jdoe were stored, but could not be taken back: the user stays in "
+              "the ZEP database without being a member of ZEP_USERS.|0");
+}
+
+// The library would change the group's members, and will not, for a reason of its own.
+struct RefusalCase {
+    int refusal;
+    const char* onAdd;
+    const char* onDelete;
+};
+
+class MembershipRefusals : public Records, public ::testing::WithParamInterface<RefusalCase> {};
+
+TEST_P(MembershipRefusals, AddingStoresNothingAndDeletingKeepsTheMembershipEachSayingWhy) {
+    fake.AddUser("jdoe");
+    fake.membershipRefusal = GetParam().refusal;
+    boxes.Answer(IDOK);
+    EXPECT_EQ(AddUserRecord("jdoe", nullptr, nullptr, nullptr, nullptr), 0);
+    EXPECT_FALSE(KeyExists(UserPath("jdoe").c_str()));
+    EXPECT_EQ(Box(0), std::string(GetParam().onAdd) + "|16");
+    AddRecord("jdoe");
+    fake.AddToGroup("jdoe", "ZEP_USERS");
+    boxes.Answer(IDOK);
+    EXPECT_EQ(DeleteUser("jdoe"), 0);
+    EXPECT_EQ(Box(1), std::string(GetParam().onDelete) + "|16");
+    EXPECT_FALSE(KeyExists(UserPath("jdoe").c_str()));
+    EXPECT_TRUE(fake.IsMember("jdoe", "ZEP_USERS"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Reasons, MembershipRefusals,
+    ::testing::Values(
+        RefusalCase{kMembershipRefusedGroupInDirectory,
+                    "The group ZEP_USERS is kept in the directory, not on this computer, and jdoe "
+                    "is not a member of it. Whoever keeps the directory must add jdoe to the "
+                    "group there; then add the user here again.\nNothing was changed.",
+                    "The details of jdoe were removed from the ZEP database. The group ZEP_USERS "
+                    "is kept in the directory, not on this computer: whoever keeps the directory "
+                    "must remove jdoe from the group there."},
+        RefusalCase{kMembershipRefusedSystemGroup,
+                    "The group ZEP_USERS is a system group that ZEP Administrator did not make, "
+                    "so it does not change its members; jdoe was neither added nor removed. "
+                    "Remove that group, or give it another name, so that ZEP Administrator can "
+                    "make its own.",
+                    "The group ZEP_USERS is a system group that ZEP Administrator did not make, "
+                    "so it does not change its members; jdoe was neither added nor removed. "
+                    "Remove that group, or give it another name, so that ZEP Administrator can "
+                    "make its own."}),
+    [](const auto& info) { return info.param.refusal == 1 ? "GroupInDirectory" : "SystemGroup"; });
 
 TEST_F(Records, AGroupFailureWhileUpdatingIsIgnored) {
     fake.AddUser("jdoe");
@@ -138,19 +198,40 @@ TEST_F(Records, AccountModeDoesNotJoinTheGroupAfterAFailedWrite) {
     EXPECT_EQ(fake.CountCalls("AddUserToGroup"), 0);
 }
 
-TEST_F(Records, ReadUserDetailsInRegistryModeKeepsTheHomeWithoutAnEnvironment) {
+TEST_F(Records, ReadUserDetailsInRegistryModeReadsTheWholeHomeWithOrWithoutAnEnvironment) {
     UseRegistryMode(true);
+    const std::string longHome = "/srv/" + std::string(400, 'h');
     ASSERT_TRUE(SetString(UserPath("jdoe").c_str(), "FULLNAME", std::string(255, 'f')));
     ASSERT_TRUE(SetString(UserPath("jdoe").c_str(), "DESCRIPTION", "Dev"));
-    ASSERT_TRUE(SetString(UserPath("jdoe").c_str(), "HOMEDIR", "/stored"));
+    ASSERT_TRUE(SetString(UserPath("jdoe").c_str(), "HOMEDIR", longHome));
     CString home("/passed"), full("x"), description;
     EXPECT_EQ(ReadUserDetails("jdoe", home, full, description), 1);
-    EXPECT_STREQ(home, "/passed");
+    EXPECT_EQ(std::string(home.GetString()), longHome);
     EXPECT_STREQ(full, "");
     EXPECT_STREQ(description, "Dev");
     ASSERT_TRUE(CreateKey((UserPath("jdoe") + "\\Environment").c_str()));
+    home = "/passed";
     EXPECT_EQ(ReadUserDetails("jdoe", home, full, description), 1);
-    EXPECT_STREQ(home, "/stored");
+    EXPECT_EQ(std::string(home.GetString()), longHome);
+}
+
+TEST_F(Records, AnAccountsHomeLongerThanAValueBufferIsReadAndStoredWhole) {
+    const std::string longHome = "/srv/" + std::string(400, 'h');
+    fake.AddUser("jdoe", "", longHome);
+    EXPECT_EQ(AddUserRecord("jdoe", nullptr, nullptr, nullptr, nullptr), 1);
+    CString home, full, description;
+    ASSERT_EQ(ReadUserDetails("jdoe", home, full, description), 1);
+    EXPECT_EQ(std::string(home.GetString()), longHome);
+    HKEY key = nullptr;
+    ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, UserPath("jdoe").c_str(), 0, KEY_READ, &key),
+              ERROR_SUCCESS);
+    char stored[512] = "";
+    DWORD size = sizeof(stored);
+    EXPECT_EQ(
+        RegQueryValueExA(key, "HOMEDIR", nullptr, nullptr, reinterpret_cast<LPBYTE>(stored), &size),
+        ERROR_SUCCESS);
+    RegCloseKey(key);
+    EXPECT_EQ(std::string(stored), longHome);
 }
 
 TEST_F(Records, ReadUserDetailsInAccountModeAsksTheAccountSystemForTheHome) {

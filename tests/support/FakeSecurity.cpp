@@ -60,7 +60,7 @@ std::int32_t AddNtUser(const char* user, const char* password, const char* descr
 
 std::int32_t GroupExists(const char* group) {
     Log("GroupExists(" + S(group) + ")");
-    return group && F().groups.count(group);
+    return Answers(group) && group && F().groups.count(group);
 }
 
 std::int32_t CreateGroup(const char* group, const char* comment) {
@@ -73,14 +73,23 @@ std::int32_t CreateGroup(const char* group, const char* comment) {
 
 std::int32_t AddUserToGroup(const char* user, const char* group) {
     Log("AddUserToGroup(" + S(user) + "," + S(group) + ")");
-    if (F().failAddUserToGroup || !user || !group || !F().users.count(user)) return 0;
+    F().lastRefusal = 0;
+    if (F().failAddUserToGroup || !Answers(user) || !user || !group || !F().users.count(user))
+        return 0;
+    if (F().IsMember(user, group)) return 1;
+    F().lastRefusal = F().membershipRefusal;
+    if (F().lastRefusal) return 0;
     F().groups[group].insert(user);
     return 1;
 }
 
 std::int32_t RemoveUserFromGroup(const char* user, const char* group) {
     Log("RemoveUserFromGroup(" + S(user) + "," + S(group) + ")");
+    F().lastRefusal = 0;
     if (F().failRemoveUserFromGroup || !user || !group) return 0;
+    if (!F().IsMember(user, group)) return 1;
+    F().lastRefusal = F().membershipRefusal;
+    if (F().lastRefusal) return 0;
     F().groups[group].erase(user);
     return 1;
 }
@@ -156,6 +165,10 @@ std::int32_t GetLookupError(void) {
 
 std::int32_t AccountsFromDirectory(void) {
     return F().directory;
+}
+
+std::int32_t GetMembershipRefusal(void) {
+    return F().lastRefusal;
 }
 
 std::int32_t InitSecurity(void) {

@@ -41,6 +41,9 @@ struct FakeSecurity {
     int lookupFailure = 110;
     int lookupError = 0;
     bool directory = false;  // AccountsFromDirectory
+    // Membership changes that would change the group are refused with this reason.
+    int membershipRefusal = 0;
+    int lastRefusal = 0;     // GetMembershipRefusal
     int enumFailAfter = -1;  // the walk fails on reaching the account at this position
     int enumFailCode = 0;
     int enumError = 0;

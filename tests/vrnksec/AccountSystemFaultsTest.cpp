@@ -15,6 +15,7 @@
 
 #include "TempAccountRoot.h"
 #include "seclib/VRNKSec.h"
+#include "vrnksec/AccountCache.h"
 #include "vrnksec/CommandRunner.h"
 
 namespace {
@@ -208,6 +209,78 @@ TEST_F(AccountSystem, AnAccountMadeByTheToolsOutsideTheLibraryIsSeen) {
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     LetChangesShow();
     EXPECT_EQ(UserExists("kim"), 1);
+}
+
+// Another program rewrites the account files between the two lookups of one operation:
+// carol now stands where alice stood, with many accounts after them.
+class ChangedBetweenLookups : public AccountSystem {
+protected:
+    void SetUp() override {
+        AccountSystem::SetUp();
+        root.Append("etc/passwd", "alice:x:1001:1001::/home/alice:/bin/sh\n");
+        root.Append("etc/shadow", "alice:!:19000:0:99999:7:::\n");
+    }
+    void TearDown() override { vrnksec::AccountCache::SetRefreshObserver(nullptr); }
+    // From now on, the second look at the files finds them rewritten.
+    void RewriteAtTheSecondLook() {
+        vrnksec::AccountCache::SetRefreshObserver([this, looks = 0]() mutable {
+            if (++looks != 2) return;
+            std::string passwd =
+                "root:x:0:0:root:/root:/bin/bash\n"
+                "carol:x:1002:1002::/home/carol:/bin/sh\n"
+                "alice:x:1001:1001::/home/alice:/bin/sh\n";
+            for (int i = 0; i < 300; ++i)
+                passwd += "filler" + std::to_string(i) + ":x:" + std::to_string(3000 + i) +
+                          ":100::/home/filler:/bin/sh\n";
+            root.Write("etc/passwd", passwd);
+            root.Append("etc/shadow", "carol:!:19000:0:99999:7:::\n");
+            LetChangesShow();
+        });
+    }
+};
+
+TEST_F(ChangedBetweenLookups, JoiningTheGroupChangesTheAccountThatWasAskedFor) {
+    ASSERT_EQ(UserExists("alice"), 1);
+    RewriteAtTheSecondLook();
+    EXPECT_EQ(AddUserToGroup("alice", "ZEP_USERS"), 1);
+    EXPECT_NE(root.Read("etc/group").find("ZEP_USERS:x:2000:alice\n"), std::string::npos)
+        << root.Read("etc/group");
+}
+
+TEST_F(ChangedBetweenLookups, MembershipIsAnsweredForTheAccountThatWasAskedFor) {
+    root.Write("etc/group", "root:x:0:\nZEP_USERS:x:2000:carol\n");
+    ASSERT_EQ(UserExists("alice"), 1);
+    RewriteAtTheSecondLook();
+    EXPECT_EQ(IsUserInGroup("alice", "ZEP_USERS"), 0);
+    EXPECT_EQ(IsUserInGroup("carol", "ZEP_USERS"), 1);
+}
+
+TEST_F(AccountSystem, TheGroupMadeHereIsKnownByItsNumberNotItsNameAlone) {
+    root.Write("etc/group", "root:x:0:\n");
+    root.Write("etc/gshadow", "root:*::\n");
+    root.Append("etc/passwd", "jdoe:x:1001:1001::/home/jdoe:/bin/sh\n");
+    ASSERT_EQ(CreateGroup("ZEP_USERS", "Users of ZEP"), 1);
+    EXPECT_EQ(AddUserToGroup("jdoe", "ZEP_USERS"), 1);
+    // Another package's system group of the same name, with another number, later on.
+    root.Write("etc/group", "root:x:0:\nZEP_USERS:x:998:\n");
+    LetChangesShow();
+    EXPECT_EQ(AddUserToGroup("jdoe", "ZEP_USERS"), 0);
+    EXPECT_EQ(GetMembershipRefusal(), kMembershipRefusedSystemGroup);
+    EXPECT_EQ(root.Read("etc/group"), "root:x:0:\nZEP_USERS:x:998:\n");
+}
+
+TEST_F(AccountSystem, AMarkLeftPendingOrByAnEarlierVersionIsCompletedWithTheGroupsNumber) {
+    for (const char* mark : {"pending", "yes"}) {
+        root.Write("etc/group", "root:x:0:\nZEP_USERS:x:990:\n");
+        root.Write("etc/gshadow", "root:*::\nZEP_USERS:!::\n", 0600);
+        std::filesystem::create_directories(root.Path("var/lib/vrnksec"));
+        root.Write("var/lib/vrnksec/state", std::string("made.ZEP_USERS=") + mark + "\n", 0600);
+        root.Write("etc/passwd", "root:x:0:0:root:/root:/bin/bash\njdoe:x:1001:1001::/h:/bin/sh\n");
+        LetChangesShow();
+        EXPECT_EQ(AddUserToGroup("jdoe", "ZEP_USERS"), 1) << mark;
+        EXPECT_NE(root.Read("var/lib/vrnksec/state").find("made.ZEP_USERS=990"), std::string::npos)
+            << mark;
+    }
 }
 
 TEST_F(AccountSystem, TheAdministratorIsTheEffectiveIdentity) {

@@ -1,0 +1,65 @@
+// The directory out of reach behind nslcd, which answers every lookup with an error
+// then: the program says it cannot read and offers nothing.
+#include "DirectoryFixture.h"
+
+using namespace regtest;
+
+// The directory out of reach, as each outage looks from here.
+class DirectoryOutage : public Directory, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(DirectoryOutage, TheCheckSaysItCannotReadAndOffersNoDeletion) {
+    AddDirectoryZepUser("ldapuser1");
+    AddDirectoryZepUser("ldapuser2");
+    AddDirectoryZepUser("ldapuser3");
+    Control(GetParam());
+    const auto started = std::chrono::steady_clock::now();
+    Start();
+    std::string main = Await("dialog opened 102");
+    std::string box = program->WaitForLine("box shown", 60000);
+    ASSERT_FALSE(box.empty()) << program->Log();
+    EXPECT_NE(box.find("An error occurred trying to read the user database."), std::string::npos)
+        << box;
+    const auto waited = std::chrono::steady_clock::now() - started;
+    PressIn(box, {"Return"});
+    Await("waiting");
+    Quit(main);
+    EXPECT_EQ(program->Log().find("has been deleted"), std::string::npos) << program->Log();
+    EXPECT_EQ(program->Log().find("manually removed"), std::string::npos) << program->Log();
+    for (const char* name : {"ldapuser1", "ldapuser2", "ldapuser3"})
+        EXPECT_TRUE(KeyExists(UserPath(name).c_str())) << name;
+    EXPECT_EQ(MembersOf("ZEP_USERS"), "ldapuser1,ldapuser2,ldapuser3");
+    // One wait for the directory, not one per user: three users would take three.
+    EXPECT_LT(std::chrono::duration_cast<std::chrono::seconds>(waited).count(), 25)
+        << "the start paid the directory's timeout more than once";
+}
+
+INSTANTIATE_TEST_SUITE_P(Outages, DirectoryOutage,
+                         ::testing::Values("stop-nslcd", "stop-slapd", "hang-slapd"),
+                         [](const auto& info) {
+                             std::string name = info.param;
+                             name.erase(std::remove(name.begin(), name.end(), '-'), name.end());
+                             return name;
+                         });
+
+TEST_F(Directory, AddByNameDuringAnOutageSaysTheAccountSystemDidNotAnswer) {
+    ASSERT_TRUE(SetString(kSettingsPath, "AvoidUserList", "Y"));
+    Control("stop-nslcd");
+    Start();
+    std::string main = Await("dialog opened 102");
+    Await("waiting");
+    PressIn(main, {"Tab", "Tab", "Tab", "Tab", "Return"});
+    std::string byName = Await("dialog opened 144");
+    ASSERT_TRUE(person.Focus(WindowOf(byName)));
+    person.Type("ldapuser1");
+    person.Press({"Return"});
+    std::string box = Await("box shown");
+    EXPECT_NE(box.find("The account system did not answer about ldapuser1"), std::string::npos)
+        << box;
+    EXPECT_EQ(box.find("does not exist"), std::string::npos) << box;
+    PressIn(box, {"Return"});
+    ASSERT_TRUE(person.WaitForFocus(WindowOf(byName)));
+    person.Press({"Escape"});
+    Await("dialog closed 144 result=2");
+    Quit(main);
+    EXPECT_FALSE(KeyExists(UserPath("ldapuser1").c_str()));
+}

@@ -1,0 +1,125 @@
+// sssd answers from its cache while its domain is offline, and says "no such account"
+// for every name it has not cached: the program believes that only once sssd says it
+// is online, and offers no record for deletion before.
+#include "DirectoryFixture.h"
+
+using namespace regtest;
+
+namespace {
+
+constexpr const char* kCannotRead = "An error occurred trying to read the user database.";
+
+class Sssd : public Directory {
+protected:
+    void SetUp() override {
+        Directory::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        const char* daemon = std::getenv("ZEP_DIRECTORY_NSS");
+        if (!daemon || std::string(daemon) != "sssd") GTEST_SKIP() << "runs with sssd only";
+    }
+    // Starts the program; its check says once that it cannot read, and offers nothing.
+    void StartAndExpectNoAnswer() {
+        Start();
+        std::string main = Await("dialog opened 102");
+        std::string box = program->WaitForLine("box shown", 60000);
+        ASSERT_FALSE(box.empty()) << program->Log();
+        EXPECT_NE(box.find(kCannotRead), std::string::npos) << box;
+        PressIn(box, {"Return"});
+        Await("waiting");
+        Quit(main);
+        ExpectNothingOffered();
+    }
+    void ExpectNothingOffered() {
+        EXPECT_EQ(program->Log().find("has been deleted"), std::string::npos) << program->Log();
+        EXPECT_EQ(program->Log().find("manually removed"), std::string::npos) << program->Log();
+    }
+    void ExpectRecords(std::initializer_list<const char*> names) {
+        for (const char* name : names) EXPECT_TRUE(KeyExists(UserPath(name).c_str())) << name;
+    }
+};
+
+}  // namespace
+
+TEST_F(Sssd, OfflineTheUsersItHasCachedAreInOrderAndNothingIsSaid) {
+    AddDirectoryZepUser("ldapuser1");
+    AddDirectoryZepUser("ldapuser2");
+    Control("offline");
+    Start();
+    std::string main = Await("dialog opened 102");
+    Await("list 1003 added \"ldapuser2 (Ldap User 2)\"");
+    Await("waiting");
+    Quit(main);
+    EXPECT_EQ(program->Log().find("box shown"), std::string::npos) << program->Log();
+    ExpectRecords({"ldapuser1", "ldapuser2"});
+}
+
+TEST_F(Sssd, OfflineAUserItHasNotCachedIsNoAnswerNotAbsence) {
+    AddDirectoryZepUser("ldapuser1");
+    AddUncachedDirectoryZepUser("ldapuser3");
+    Control("offline");
+    StartAndExpectNoAnswer();
+    ExpectRecords({"ldapuser1", "ldapuser3"});
+}
+
+TEST_F(Sssd, OfflineWithItsCacheRemovedNoUserIsOffered) {
+    AddDirectoryZepUser("ldapuser1");
+    AddDirectoryZepUser("ldapuser2");
+    AddDirectoryZepUser("ldapuser3");
+    Control("forget");
+    Control("offline");
+    StartAndExpectNoAnswer();
+    ExpectRecords({"ldapuser1", "ldapuser2", "ldapuser3"});
+    EXPECT_EQ(MembersOf("ZEP_USERS"), "ldapuser1,ldapuser2,ldapuser3");
+}
+
+TEST_F(Sssd, StoppedItIsNoAnswer) {
+    AddDirectoryZepUser("ldapuser1");
+    AddDirectoryZepUser("ldapuser2");
+    Control("stop-sssd");
+    StartAndExpectNoAnswer();
+    ExpectRecords({"ldapuser1", "ldapuser2"});
+}
+
+TEST_F(Sssd, StillOfflineOnceTheServerIsBackNothingIsOfferedAndOnlineTheDeletedPersonIs) {
+    AddDirectoryZepUser("ldapuser1");
+    AddDirectoryZepUser("ldapuser2");
+    Control("delete-user", {"ldapuser2"});
+    Control("offline");
+    Control("start-slapd-quietly");
+    StartAndExpectNoAnswer();
+    ExpectRecords({"ldapuser1", "ldapuser2"});
+    Control("online");
+    Start();
+    std::string main = Await("dialog opened 102");
+    std::string box = Await("box shown");
+    EXPECT_NE(box.find("The user ldapuser2 has been deleted"), std::string::npos) << box;
+    PressIn(box, {"Return"});
+    Await("box answered 6");
+    Quit(main);
+    EXPECT_EQ(program->Log().find("ldapuser1 has been deleted"), std::string::npos);
+    ExpectRecords({"ldapuser1"});
+    EXPECT_FALSE(KeyExists(UserPath("ldapuser2").c_str()));
+}
+
+TEST_F(Sssd, AddByNameOfAnUncachedUserOfflineSaysTheAccountSystemDidNotAnswer) {
+    ASSERT_TRUE(SetString(kSettingsPath, "AvoidUserList", "Y"));
+    Control("offline");
+    Start();
+    std::string main = Await("dialog opened 102");
+    Await("waiting");
+    PressIn(main, {"Tab", "Tab", "Tab", "Tab", "Return"});
+    std::string byName = Await("dialog opened 144");
+    ASSERT_TRUE(person.Focus(WindowOf(byName)));
+    person.Type("ldapuser3");
+    person.Press({"Return"});
+    std::string box = Await("box shown");
+    EXPECT_NE(box.find("The account system did not answer about ldapuser3"), std::string::npos)
+        << box;
+    EXPECT_EQ(box.find("does not exist"), std::string::npos) << box;
+    PressIn(box, {"Return"});
+    ASSERT_TRUE(person.WaitForFocus(WindowOf(byName)));
+    person.Press({"Escape"});
+    Await("dialog closed 144 result=2");
+    Quit(main);
+    EXPECT_FALSE(KeyExists(UserPath("ldapuser3").c_str()));
+}
