@@ -248,6 +248,21 @@ TEST_F(Startup, AGroupThatCannotBeCreatedEnds) {
     EXPECT_FALSE(MainWindowOpened());
 }
 
+TEST_F(Startup, AGroupTheAccountSystemCannotSayIsMissingIsNotMadeAndTheStartEnds) {
+    Configure();
+    fake.groups.clear();
+    fake.unanswered = {"ZEP_USERS"};
+    boxes.Answer(IDOK);
+    Start();
+    ASSERT_EQ(boxes.Calls().size(), 1u);
+    EXPECT_EQ(Box(0),
+              "The account system did not answer about ZEP_USERS (Connection timed out).\nTry "
+              "again when it can be reached.|" +
+                  std::to_string(MB_ICONHAND));
+    EXPECT_EQ(fake.CountCalls("CreateGroup"), 0);
+    EXPECT_FALSE(MainWindowOpened());
+}
+
 TEST_F(Startup, ForcedRegistryModeOnNtStillChecksRightsDomainAndGroup) {
     Configure();
     ASSERT_TRUE(SetString(kEnvironmentPath, "ZEPNTREGPASSWORD", "yes"));

@@ -63,3 +63,16 @@ TEST_F(Directory, AddByNameDuringAnOutageSaysTheAccountSystemDidNotAnswer) {
     Quit(main);
     EXPECT_FALSE(KeyExists(UserPath("ldapuser1").c_str()));
 }
+
+TEST_F(Directory, AFirstStartDuringAnOutageMakesNoLocalGroupThatCouldHideTheDirectorys) {
+    ASSERT_EQ(Tool({"groupdel", "ZEP_USERS"}), 0);
+    Control("stop-nslcd");
+    Start();
+    std::string box = Await("box shown");
+    EXPECT_NE(box.find("The account system did not answer about ZEP_USERS"), std::string::npos)
+        << box;
+    EXPECT_EQ(program->Log().find("must be created"), std::string::npos) << program->Log();
+    PressIn(box, {"Return"});
+    EXPECT_EQ(program->WaitForExit(), 0) << program->Log();
+    EXPECT_EQ(MembersOf("ZEP_USERS"), "<no group>");
+}
