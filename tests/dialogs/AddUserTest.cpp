@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -457,6 +458,35 @@ TEST_F(AddUser, AHomeThatCannotBeHandedToTheNewAccountIsReported) {
                           "belongs to the administrator." +
                           kExclamation);
 }
+
+// Each way the command ends without an account, after the account dialog made a home.
+struct NoAccountCase {
+    const char* label;
+    std::function<void(FakeSecurity&)> stage;
+};
+
+class HomeOfNoAccount : public AddUser, public ::testing::WithParamInterface<NoAccountCase> {};
+
+TEST_P(HomeOfNoAccount, IsTakenAwayAgain) {
+    ASSERT_TRUE(SetString(kSettingsPath, "AvoidUserList", "Y"));
+    GetParam().stage(fake);
+    const std::string newHome = home + "/kim";
+    Open();
+    CreateAccountFrom(IDD_ADD_BY_NAME, "kim", newHome);
+    boxes.Answer(IDYES).Answer(IDOK);  // make the directory; then why there is no account
+    PressAdd();
+    EXPECT_EQ(boxes.Calls().size(), 2u);
+    EXPECT_FALSE(fake.users.count("kim") && fake.users["kim"].homeDir == newHome);
+    EXPECT_FALSE(std::filesystem::exists(newHome)) << "left behind";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ends, HomeOfNoAccount,
+    ::testing::Values(
+        NoAccountCase{"CreationFails", [](FakeSecurity& f) { f.failAddNtUser = true; }},
+        NoAccountCase{"NameTakenMeanwhile", [](FakeSecurity& f) { f.AddUser("kim"); }},
+        NoAccountCase{"NoAnswer", [](FakeSecurity& f) { f.unanswered = {"kim"}; }}),
+    [](const auto& info) { return std::string(info.param.label); });
 
 TEST_F(AddUser, AnExistingHomeIsNotHandedToTheNewAccount) {
     ASSERT_TRUE(SetString(kSettingsPath, "AvoidUserList", "Y"));
