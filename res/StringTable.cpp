@@ -76,15 +76,14 @@ const std::vector<StringEntry>& ZepStringTable() {
         {IDS_BAD_USER_NAME, "The user name \"%s\" cannot be used: it %s.\nPlease try again"},
         {IDS_GROUP_IN_DIRECTORY_ADD,
          "The group %s is kept in the directory, not on this computer, and %s is not a "
-         "member of it. Whoever keeps the directory must add %s to the group there; then add "
-         "the user here again.\nNothing was changed."},
+         "member of it: whoever keeps the directory must add %s to the group there."},
         {IDS_GROUP_IN_DIRECTORY_REMOVE,
          "The details of %s were removed from the ZEP database. The group %s is kept in the "
          "directory, not on this computer: whoever keeps the directory must remove %s from "
          "the group there."},
         {IDS_GROUP_NOT_OURS,
          "The group %s is a system group that ZEP Administrator did not make, so it does not "
-         "change its members; %s was neither added nor removed. Remove that group, or give "
+         "change its members: %s stays in that group as before. Remove that group, or give "
          "it another name, so that ZEP Administrator can make its own."},
         {IDS_RECORD_KEPT,
          "The details of %s were stored, but could not be taken back: the user stays in the "

@@ -224,18 +224,22 @@ int StoreUserRecord(LPCSTR user, LPCSTR homeDir, LPCSTR password, LPCSTR fullNam
         AfxMessageBox(IDS_USER_EXISTS, MB_OK);
         return 0;
     }
-    if (!registryMode && stored && !AddUserToGroup(user, kZepGroup) && !update) {
-        ReportGroupNotJoined(user);
-        // A record without the membership is of no use, and the next start would call
-        // its user removed from the group: it goes again, in one commit.
-        if (DeleteKeyTree(HKEY_LOCAL_MACHINE, UserKeyPath(user)) != ERROR_SUCCESS) {
-            CString text;
-            text.Format(IDS_RECORD_KEPT, user, kZepGroup);
-            AfxMessageBox(text, MB_OK);
-        }
-        stored = 0;
+    if (registryMode || !stored || AddUserToGroup(user, kZepGroup)) return stored;
+    if (update) {
+        // The details are stored; the membership stays as it was, and why is said.
+        ReportMembershipRefusal(true, user);
+        return stored;
     }
-    return stored;
+    // A record without the membership is of no use, and the next start would call its
+    // user removed from the group: it goes again, in one commit, before anyone is told.
+    const bool takenBack = DeleteKeyTree(HKEY_LOCAL_MACHINE, UserKeyPath(user)) == ERROR_SUCCESS;
+    ReportGroupNotJoined(user);
+    if (!takenBack) {
+        CString text;
+        text.Format(IDS_RECORD_KEPT, user, kZepGroup);
+        AfxMessageBox(text, MB_OK);
+    }
+    return 0;
 }
 
 int DeleteUser(LPCSTR user) {

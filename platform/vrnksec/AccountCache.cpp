@@ -29,6 +29,9 @@ constexpr long long kCheckIntervalMs = 2;
 constexpr long long kFoundTtlMs = 60000;
 // How long a directory that did not answer is taken to be out of reach.
 constexpr long long kOutageHoldMs = 10000;
+// How long sssd's word on its domains serves: the names of one start are asked within
+// it, and an InfoPipe that does not answer costs its timeout once, not once a name.
+constexpr long long kSssdStatusTtlMs = 2000;
 // Looked up to learn whether the directory answers; no account has this name.
 constexpr const char* kProbeName = "zep-nss-probe-";
 
@@ -382,7 +385,13 @@ bool AccountCache::InOutage() const {
 int AccountCache::AbsenceCanBeBelieved() {
     // sssd offline answers from its cache, and says "no such entry" for every name it
     // has not cached: only its own word that it is online makes that an answer.
-    return sources_.sss ? SssdDomainsOnline() : 0;
+    if (!sources_.sss) return 0;
+    const long long now = NowMs();
+    if (sssdAskedAtMs_ == 0 || now - sssdAskedAtMs_ >= kSssdStatusTtlMs) {
+        sssdStatus_ = SssdDomainsOnline();
+        sssdAskedAtMs_ = NowMs();
+    }
+    return sssdStatus_;
 }
 
 bool AccountCache::DirectoryAnswers() {

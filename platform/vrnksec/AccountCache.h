@@ -90,8 +90,12 @@ private:
         long long mtimeNs = 0;
         bool operator==(const FileId&) const = default;
     };
-    // Everything one reading of the account system listed.
+    // Everything one reading of the account system listed. Its indexes point into it:
+    // it stays where it was made.
     struct Listing {
+        Listing() = default;
+        Listing(const Listing&) = delete;
+        Listing& operator=(const Listing&) = delete;
         std::vector<Account> accounts;
         NameIndex<Account> byName;
         std::vector<Group> groups;
@@ -139,6 +143,9 @@ private:
                      std::shared_ptr<const Entry>& found, Call call, Copy copy);
     std::map<std::string, Asked<Account>> askedAccounts_;
     std::map<std::string, Asked<Group>> askedGroups_;
+    // What sssd last said of its domains (0 online), and when.
+    int sssdStatus_ = 0;
+    long long sssdAskedAtMs_ = 0;
     // The error of the last outage, and when it came.
     int failure_ = 0;
     long long failedAtMs_ = 0;

@@ -20,6 +20,7 @@ public:
     // Keys and values are single lines; false for any other.
     bool Set(const std::string& key, const std::string& value);
     void Erase(const std::string& key) { entries_.erase(key); }
+    const std::map<std::string, std::string>& Entries() const { return entries_; }
 
 private:
     std::string path_;

@@ -24,9 +24,11 @@ void NoteServices(const std::string& line, NssSources& sources) {
 NssSources NssSources::Read(const std::string& root) {
     NssSources sources;
     std::ifstream nsswitch(InRoot(root, "etc/nsswitch.conf"));
-    for (std::string line; std::getline(nsswitch, line);)
+    for (std::string line; std::getline(nsswitch, line);) {
+        line.erase(0, line.find_first_not_of(" \t"));
         if (line.rfind("passwd:", 0) == 0 || line.rfind("group:", 0) == 0)
             NoteServices(line, sources);
+    }
     return sources;
 }
 

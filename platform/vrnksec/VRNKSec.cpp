@@ -133,21 +133,6 @@ std::string MarkKey(const std::string& group) {
     return "made." + group;
 }
 
-// A system group this library made (the ZEP group is one): its own to change, unlike
-// the machine's. The mark names the group's number, so that another group of the
-// same name made later is not taken for it. A mark of an earlier version ("yes"), or
-// one left pending by a start that ended after groupadd, is completed here.
-bool MadeHere(const Group& group) {
-    KeyValueFile state = StateFile(AccountRoot());
-    if (!state.Load()) return false;
-    const std::string mark = state.Get(MarkKey(group.name));
-    const std::string number = std::to_string(group.gid);
-    if (mark == number) return true;
-    if (mark != "yes" && mark != kMarkPending) return false;
-    if (state.Set(MarkKey(group.name), number)) state.Save();
-    return true;
-}
-
 // Whether root's own group file defines the group: one that only a directory defines
 // is changed there, by whoever keeps the directory.
 bool DefinedLocally(const std::string& group) {
@@ -156,6 +141,35 @@ bool DefinedLocally(const std::string& group) {
     for (std::string line; std::getline(groups, line);)
         if (line.rfind(start, 0) == 0) return true;
     return false;
+}
+
+// A system group this library made (the ZEP group is one): its own to change, unlike
+// the machine's. The mark names the group's number, so that another group of the
+// same name made later is not taken for it.
+bool MadeHere(const Group& group) {
+    KeyValueFile state = StateFile(AccountRoot());
+    return state.Load() && state.Get(MarkKey(group.name)) == std::to_string(group.gid);
+}
+
+// Marks that name no number yet: one of an earlier version ("yes"), or one left
+// pending by a start that ended between groupadd and writing the number. The group of
+// that name, a system group of the root's own files, is the one that was made.
+void CompleteMarks() {
+    KeyValueFile state = StateFile(AccountRoot());
+    if (!state.Load()) return;
+    bool completed = false;
+    for (const auto& [key, mark] : state.Entries()) {
+        if (key.rfind("made.", 0) != 0 || (mark != "yes" && mark != kMarkPending)) continue;
+        const std::string name = key.substr(5);
+        AccountCache* accounts = nullptr;
+        GroupRef group;
+        if (!IsValidAccountName(name.c_str()) ||
+            FindGroup(name.c_str(), accounts, group) != Lookup::Found ||
+            !accounts->IsSystem(*group) || !DefinedLocally(name))
+            continue;
+        completed = state.Set(key, std::to_string(group->gid)) || completed;
+    }
+    if (completed) state.Save();
 }
 
 // Both found, and the account one whose memberships this library may change.
@@ -235,7 +249,9 @@ std::int32_t IsDomainController(void) {
 std::int32_t InitSecurity(void) {
     return Guard(0, [] {
         KeyValueFile config(InRoot(AccountRoot(), "etc/vrnksec.conf"));
-        return config.Load() ? 1 : 0;
+        if (!config.Load()) return 0;
+        CompleteMarks();
+        return 1;
     });
 }
 
@@ -386,9 +402,13 @@ std::int32_t EnumUsersNotInGroup(const char* group, std::uint32_t* resume, char*
             g_enumError = kErrorCantRead;
             return 0;
         }
-        // A group that does not exist has no members.
+        // A group that does not exist has no members; one that could not be asked about
+        // would make every member look like an outsider.
         GroupRef found;
-        accounts->FindGroup(group, found);
+        if (accounts->FindGroup(group, found) == Lookup::Failed) {
+            g_enumError = kErrorCantRead;
+            return 0;
+        }
         const auto& regular = accounts->RegularAccounts();
         for (std::uint32_t i = *resume; i < regular.size(); ++i) {
             const Account& account = *regular[i];

@@ -471,11 +471,16 @@ TEST_P(HomeOfNoAccount, IsTakenAwayAgain) {
     ASSERT_TRUE(SetString(kSettingsPath, "AvoidUserList", "Y"));
     GetParam().stage(fake);
     const std::string newHome = home + "/kim";
+    bool madeFirst = false;
+    fake.observer = [&](const std::string& call) {
+        if (call == "UserExists(kim)") madeFirst = std::filesystem::is_directory(newHome);
+    };
     Open();
     CreateAccountFrom(IDD_ADD_BY_NAME, "kim", newHome);
     boxes.Answer(IDYES).Answer(IDOK);  // make the directory; then why there is no account
     PressAdd();
     EXPECT_EQ(boxes.Calls().size(), 2u);
+    EXPECT_TRUE(madeFirst) << "the account dialog made the home";
     EXPECT_FALSE(fake.users.count("kim") && fake.users["kim"].homeDir == newHome);
     EXPECT_FALSE(std::filesystem::exists(newHome)) << "left behind";
 }

@@ -130,7 +130,7 @@ TEST_F(Directory, AZepGroupKeptInTheDirectoryIsUsedAsItIsAndItsMembersChangedOnl
     person.Press({"Return"});
     box = Await("box shown");
     EXPECT_NE(box.find("The group ZEP_USERS is kept in the directory, not on this computer, and "
-                       "ldapuser2 is not a member of it."),
+                       "ldapuser2 is not a member of it:"),
               std::string::npos)
         << box;
     PressIn(box, {"Return"});

@@ -112,6 +112,7 @@ TEST_F(Records, ARecordThatCannotBeTakenBackIsSaidToStay) {
     EXPECT_EQ(Box(1),
               "The details of jdoe were stored, but could not be taken back: the user stays in "
               "the ZEP database without being a member of ZEP_USERS.|0");
+    EXPECT_TRUE(KeyExists(UserPath("jdoe").c_str()));
 }
 
 // The library would change the group's members, and will not, for a reason of its own.
@@ -137,6 +138,12 @@ TEST_P(MembershipRefusals, AddingStoresNothingAndDeletingKeepsTheMembershipEachS
     EXPECT_EQ(Box(1), std::string(GetParam().onDelete) + "|16");
     EXPECT_FALSE(KeyExists(UserPath("jdoe").c_str()));
     EXPECT_TRUE(fake.IsMember("jdoe", "ZEP_USERS"));
+    // Details stored for someone outside the group: stored, and why the group stays.
+    fake.groups["ZEP_USERS"].erase("jdoe");
+    boxes.Answer(IDOK);
+    EXPECT_EQ(UpdateUserRecord("jdoe", "/home/j", nullptr, "John", nullptr), 1);
+    EXPECT_EQ(Box(2), std::string(GetParam().onAdd) + "|16");
+    EXPECT_EQ(Value("jdoe", "FULLNAME"), "John");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -144,18 +151,18 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         RefusalCase{kMembershipRefusedGroupInDirectory,
                     "The group ZEP_USERS is kept in the directory, not on this computer, and jdoe "
-                    "is not a member of it. Whoever keeps the directory must add jdoe to the "
-                    "group there; then add the user here again.\nNothing was changed.",
+                    "is not a member of it: whoever keeps the directory must add jdoe to the "
+                    "group there.",
                     "The details of jdoe were removed from the ZEP database. The group ZEP_USERS "
                     "is kept in the directory, not on this computer: whoever keeps the directory "
                     "must remove jdoe from the group there."},
         RefusalCase{kMembershipRefusedSystemGroup,
                     "The group ZEP_USERS is a system group that ZEP Administrator did not make, "
-                    "so it does not change its members; jdoe was neither added nor removed. "
+                    "so it does not change its members: jdoe stays in that group as before. "
                     "Remove that group, or give it another name, so that ZEP Administrator can "
                     "make its own.",
                     "The group ZEP_USERS is a system group that ZEP Administrator did not make, "
-                    "so it does not change its members; jdoe was neither added nor removed. "
+                    "so it does not change its members: jdoe stays in that group as before. "
                     "Remove that group, or give it another name, so that ZEP Administrator can "
                     "make its own."}),
     [](const auto& info) { return info.param.refusal == 1 ? "GroupInDirectory" : "SystemGroup"; });

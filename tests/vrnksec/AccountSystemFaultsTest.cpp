@@ -269,7 +269,7 @@ TEST_F(AccountSystem, TheGroupMadeHereIsKnownByItsNumberNotItsNameAlone) {
     EXPECT_EQ(root.Read("etc/group"), "root:x:0:\nZEP_USERS:x:998:\n");
 }
 
-TEST_F(AccountSystem, AMarkLeftPendingOrByAnEarlierVersionIsCompletedWithTheGroupsNumber) {
+TEST_F(AccountSystem, AMarkLeftPendingOrByAnEarlierVersionIsCompletedWithTheGroupsNumberAtStart) {
     for (const char* mark : {"pending", "yes"}) {
         root.Write("etc/group", "root:x:0:\nZEP_USERS:x:990:\n");
         root.Write("etc/gshadow", "root:*::\nZEP_USERS:!::\n", 0600);
@@ -277,6 +277,8 @@ TEST_F(AccountSystem, AMarkLeftPendingOrByAnEarlierVersionIsCompletedWithTheGrou
         root.Write("var/lib/vrnksec/state", std::string("made.ZEP_USERS=") + mark + "\n", 0600);
         root.Write("etc/passwd", "root:x:0:0:root:/root:/bin/bash\njdoe:x:1001:1001::/h:/bin/sh\n");
         LetChangesShow();
+        EXPECT_EQ(AddUserToGroup("jdoe", "ZEP_USERS"), 0) << mark << ": not before a start";
+        ASSERT_EQ(InitSecurity(), 1);
         EXPECT_EQ(AddUserToGroup("jdoe", "ZEP_USERS"), 1) << mark;
         EXPECT_NE(root.Read("var/lib/vrnksec/state").find("made.ZEP_USERS=990"), std::string::npos)
             << mark;
