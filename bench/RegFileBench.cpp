@@ -63,9 +63,9 @@ void RegFileImport(benchmark::State& state) {
         regfile::RegFileReader reader;
         if (!reader.Read(file)) state.SkipWithError(reader.Problem().c_str());
         std::string problem;
-        if (regfile::ApplyOperations(reader.Operations(), nullptr, problem) != ERROR_SUCCESS)
+        if (regfile::ApplyOperations(reader.Content(), nullptr, problem) != ERROR_SUCCESS)
             state.SkipWithError(problem.c_str());
-        steps = reader.Operations().size();
+        steps = reader.Content().operations.size();
         state.PauseTiming();
         // Back to the data set before the fresh hive goes, so that no handle is left on it.
         data.Use();
@@ -82,7 +82,7 @@ void RegFileRead(benchmark::State& state) {
     for (auto _ : state) {
         regfile::RegFileReader reader;
         if (!reader.Read(file)) state.SkipWithError(reader.Problem().c_str());
-        benchmark::DoNotOptimize(reader.Operations().data());
+        benchmark::DoNotOptimize(reader.Content().operations.data());
     }
 }
 BENCHMARK(RegFileRead)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);

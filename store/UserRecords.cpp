@@ -11,7 +11,7 @@
 #include "store/NoAnswer.h"
 #include "store/RegKey.h"
 #include "store/RegValue.h"
-#include "store/RegWriteScope.h"
+#include "registry/RegWriteScope.h"
 #include "store/RegistryPaths.h"
 
 namespace {

@@ -139,8 +139,7 @@ LONG CheckHive(sqlite3* db) {
 
 std::string FoldName(std::string_view name) {
     std::string folded(name);
-    for (char& c : folded)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    for (char& c : folded) c = FoldChar(c);
     return folded;
 }
 

@@ -117,6 +117,11 @@ private:
 };
 
 // Upper-cases ASCII letters only, the way the hive compares names.
+// Names are compared as the registry compares them: ASCII letters without regard to
+// case, every other byte as it is. The one rule for every comparison of names.
+constexpr char FoldChar(char c) {
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
 std::string FoldName(std::string_view name);
 
 }  // namespace registry

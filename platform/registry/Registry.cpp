@@ -23,9 +23,10 @@ bool IsString(DWORD type) {
 // Copies a value's data out; a string that was stored without its terminator gets one
 // where the buffer has room, as callers that print it expect.
 void CopyData(const ValueRow& row, LPBYTE data, DWORD room) {
+    // An empty value leaves the caller's buffer as it was.
+    if (row.data.empty()) return;
     std::memcpy(data, row.data.data(), row.data.size());
-    if (IsString(row.type) && room > row.data.size() &&
-        (row.data.empty() || row.data.back() != '\0'))
+    if (IsString(row.type) && room > row.data.size() && row.data.back() != '\0')
         data[row.data.size()] = 0;
 }
 
@@ -132,6 +133,8 @@ HKEY Registry::AddHandle(std::int64_t id, REGSAM access, std::shared_ptr<Level> 
 }
 
 LONG Registry::Open(HKEY base, LPCSTR subKey, REGSAM access, PHKEY result) {
+    // No key to open from: the caller's handle is left as it was.
+    if (!base) return ERROR_INVALID_HANDLE;
     return Reach(base, subKey, access, result, false, nullptr);
 }
 
@@ -171,21 +174,14 @@ namespace {
 
 std::size_t FoldedHash(std::string_view name) {
     std::size_t hash = 14695981039346656037ull;
-    for (char c : name) {
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-        hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ull;
-    }
+    for (char c : name) hash = (hash ^ static_cast<unsigned char>(FoldChar(c))) * 1099511628211ull;
     return hash;
 }
 
 bool SameFolded(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 'a' + 'A');
-        if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 'a' + 'A');
-        if (x != y) return false;
-    }
+    for (size_t i = 0; i < a.size(); ++i)
+        if (FoldChar(a[i]) != FoldChar(b[i])) return false;
     return true;
 }
 

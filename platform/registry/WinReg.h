@@ -1,6 +1,23 @@
 #pragma once
 // The registry API on the hive: the subset the system uses, with the
 // registry's names, codes and rules.
+//
+// Where this registry answers otherwise than Windows, on purpose:
+// - A string (REG_SZ, REG_EXPAND_SZ, REG_MULTI_SZ) is stored with its terminator,
+//   whether the caller counted it or not. Windows adds one only when the byte after
+//   the given size happens to be a NUL, which would mean reading past the caller's data.
+// - A REG_DWORD of any size but 4 is refused (ERROR_INVALID_PARAMETER): every reader
+//   of ZEP's database takes a REG_DWORD for 4 bytes.
+// - Creating a key takes the right to create on the handle it is created from: a
+//   handle opened for reading cannot make keys below it.
+// - Names of more than 255 characters are refused (ERROR_BADKEY), and a path that
+//   begins with a backslash (ERROR_BAD_PATHNAME); trailing backslashes name the key
+//   before them.
+// As Windows answers, where a caller might expect otherwise:
+// - A failed open or create leaves a null handle; an open from a null root returns
+//   ERROR_INVALID_HANDLE and leaves the caller's handle as it was.
+// - Reading an empty value (a REG_SZ of 0 bytes among them) leaves the caller's
+//   buffer untouched; a string without its terminator gets one where there is room.
 
 #include "registry/WinTypes.h"
 

@@ -83,9 +83,13 @@ TEST(ZepRegScenarios, ALargeDatabaseMovesToAnotherMachineWithProgressAndNothingL
     Outcome imported = Zepreg({"import", file}, target.Path(), target.Dir());
     ASSERT_EQ(imported.status, 0) << imported.err;
     EXPECT_EQ(imported.out, "The operation completed successfully.\n");
-    // Not a terminal: a line for each tenth, the last at 100%.
-    EXPECT_NE(imported.err.find("(10%)\n"), std::string::npos) << imported.err;
-    EXPECT_NE(imported.err.find("zepreg: imported 75005 of 75005 steps (100%)\n"),
+    // Not a terminal: a line for each tenth of the file, the last at 100%.
+    size_t lines = 0;
+    for (size_t at = 0; (at = imported.err.find("% of the file)\n", at)) != std::string::npos; ++at)
+        ++lines;
+    EXPECT_GE(lines, 9u) << imported.err;
+    EXPECT_LE(lines, 11u) << imported.err;
+    EXPECT_NE(imported.err.find("zepreg: imported 75005 steps (100% of the file)\n"),
               std::string::npos)
         << imported.err;
     EXPECT_EQ(imported.err.find('\r'), std::string::npos);
@@ -99,14 +103,15 @@ TEST(ZepRegScenarios, AHostileFileLeavesTheDatabaseAsItWas) {
     const std::string picture = Dump("Software\\Quillmar\\ZEP");
     RegEndReadSnapshot();
     const std::string file = hive.Dir() + "/bad.reg";
-    // REGEDIT4 that deletes the user, then breaks off in the middle of a value.
+    // REGEDIT4 that deletes the user and sets a value, then breaks off in the middle of a
+    // text.
     std::ofstream(file, std::ios::binary)
         << "REGEDIT4\r\n\r\n[-HKEY_LOCAL_MACHINE\\SOFTWARE\\Quillmar\\ZEP\\2.0\\USERS\\jdoe]\r\n"
-           "\r\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Quillmar\\ZEP\\2.0]\r\n\"X\"=hex:01,\\\r\n";
+           "\r\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Quillmar\\ZEP\\2.0]\r\n\"X\"=hex:01\r\n"
+           "\"Y\"=\"unfinished";
     Outcome run = Zepreg({"import", file}, hive.Path(), hive.Dir());
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err, "zepreg: " + file +
-                           ": line 6: the value continues past the end of the file; nothing "
-                           "was imported\n");
+    EXPECT_EQ(run.err,
+              "zepreg: " + file + ": line 7: a text has no closing quote; nothing was imported\n");
     EXPECT_EQ(Dump("Software\\Quillmar\\ZEP"), picture);
 }

@@ -68,12 +68,12 @@ TEST(RegFileReader, ReadsEveryFormRegeditWrites) {
         {Kind::DeleteValue, user, "Gone", 0, ""},
         {Kind::DeleteKey, kZep + "\\Old", "", 0, ""},
     };
-    const std::vector<RegOperation>& got = reader.Operations();
+    const std::vector<RegOperation>& got = reader.Content().operations;
     ASSERT_EQ(got.size(), expected.size());
     for (size_t i = 0; i < got.size(); ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(got[i].kind, expected[i].kind);
-        EXPECT_EQ(got[i].key, expected[i].key);
+        EXPECT_EQ(reader.Content().KeyOf(got[i]), expected[i].key);
         EXPECT_EQ(got[i].name, expected[i].name);
         if (got[i].kind != Kind::SetValue) continue;
         EXPECT_EQ(got[i].type, expected[i].type);
@@ -89,9 +89,9 @@ TEST(RegFileReader, ReadsRegedit4InTheWesternCodePage) {
         "\"Name\"=\"caf\xE9 \x80\"\r\n\"Path\"=hex(2):41,e9,00\r\n";
     RegFileReader reader;
     ASSERT_TRUE(reader.Read(file)) << reader.Problem();
-    ASSERT_EQ(reader.Operations().size(), 3u);
-    EXPECT_EQ(reader.Operations()[1].data, std::string("café €\0", 10));
-    EXPECT_EQ(reader.Operations()[2].data, std::string("Aé\0", 4));
+    ASSERT_EQ(reader.Content().operations.size(), 3u);
+    EXPECT_EQ(reader.Content().operations[1].data, std::string("café €\0", 10));
+    EXPECT_EQ(reader.Content().operations[2].data, std::string("Aé\0", 4));
 }
 
 TEST(RegFileReader, MapsA32BitProgramsKeyOn64BitWindowsToZepsKey) {
@@ -101,7 +101,7 @@ TEST(RegFileReader, MapsA32BitProgramsKeyOn64BitWindowsToZepsKey) {
                             "[HKEY_LOCAL_MACHINE\\SOFTWARE\\WOW6432Node\\Quillmar\\ZEP\\"
                             "2.0\\Settings]\n")))
         << reader.Problem();
-    EXPECT_EQ(reader.Operations().at(0).key, kZep + "\\2.0\\Settings");
+    EXPECT_EQ(reader.Content().keys.at(0), kZep + "\\2.0\\Settings");
 }
 
 struct Hostile {
@@ -132,21 +132,22 @@ std::vector<Hostile> HostileFiles() {
         {"MissingHeader", Unicode(kKey + "\"A\"=\"x\"\n"), "line 1: the file does not begin"},
         {"OddUtf16Length", good.substr(0, good.size() - 1), "its length is odd"},
         {"TruncatedInAText", good.substr(0, good.size() - 8), "line 4: a text has no closing"},
-        {"TruncatedInAContinuation", Unicode(kHead + kKey + "\"B\"=hex:01,02,\\\n"),
-         "line 4: the value continues past the end"},
         {"BadHex", Unicode(kHead + kKey + "\"B\"=hex:01,zz\n"), "line 4: bad hex data at \"zz"},
         {"HexByteTooLong", Unicode(kHead + kKey + "\"B\"=hex:123\n"), "bad hex data"},
         {"DwordTooLong", Unicode(kHead + kKey + "\"D\"=dword:123456789\n"), "line 4: a dword"},
         {"DwordOfThreeBytes", Unicode(kHead + kKey + "\"D\"=hex(4):01,02,03\n"),
-         "a dword must have 4 bytes"},
+         "line 4: the value \"D\" is a REG_DWORD of 3 bytes"},
+        {"DwordOfNoBytes", Unicode(kHead + kKey + "@=hex(4):\n"),
+         "line 4: the value \"(Default)\" is a REG_DWORD of 0 bytes"},
         {"OddUnicodeText", Unicode(kHead + kKey + "\"S\"=hex(2):41,00,42\n"), "not UTF-16"},
         {"LoneSurrogate", Unicode(kHead + kKey + "\"S\"=hex(1):00,d8,41,00\n"), "not UTF-16"},
-        {"KeyOutsideZep", Unicode(kHead + kKey + "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Other]\n"),
-         "line 4: the key lies outside HKEY_LOCAL_MACHINE\\SOFTWARE\\Quillmar\\ZEP"},
-        {"ParentOfZep", Unicode(kHead + "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Quillmar]\n"),
-         "lies outside"},
-        {"AnotherRoot", Unicode(kHead + "[HKEY_CURRENT_USER\\SOFTWARE\\Quillmar\\ZEP]\n"),
-         "not below HKEY_LOCAL_MACHINE"},
+        {"DeletingZepsKey", Unicode(kHead + "[-HKEY_LOCAL_MACHINE\\SOFTWARE\\Quillmar\\ZEP]\n"),
+         "line 3: the file would delete HKEY_LOCAL_MACHINE\\SOFTWARE\\Quillmar\\ZEP"},
+        {"DeletingAParentOfZep",
+         Unicode(kHead + kKey + "[-HKEY_LOCAL_MACHINE\\SOFTWARE\\WOW6432Node\\Quillmar\\]\n"),
+         "line 4: the file would delete"},
+        {"AHugeText", Unicode(kHead + kKey + "\"A\"=\"" + std::string(17u << 20, 'x') + "\"\n"),
+         "line 4: a text is longer than an import takes"},
         {"ValueBeforeAnyKey", Unicode(kHead + "\"A\"=\"x\"\n"), "line 3: a value before any key"},
         {"ValueAfterADeletedKey",
          Unicode(kHead + "[-HKEY_LOCAL_MACHINE\\SOFTWARE\\Quillmar\\ZEP\\X]\n\"A\"=\"x\"\n"),
@@ -155,6 +156,9 @@ std::vector<Hostile> HostileFiles() {
          "no closing ]"},
         {"EmptyKeyPart", Unicode(kHead + "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Quillmar\\ZEP\\\\X]\n"),
          "empty part"},
+        {"ControlCharactersQuotedEscaped",
+         Unicode(kHead + kKey + "\"B\"=hex:01,z\x01\x1b[2J" + std::string(100, 'y') + "\n"),
+         "bad hex data at \"z\\x01\\x1b[2J" + std::string(18, 'y') + "...\""},
         {"BadEscape", Unicode(kHead + kKey + "\"A\"=\"a\\tb\"\n"), "a backslash in a text"},
         {"GarbageAfterText", Unicode(kHead + kKey + "\"A\"=\"a\" junk\n"), "follows the text"},
         {"UnknownData", Unicode(kHead + kKey + "\"A\"=qword:1\n"), "line 4: the data is none"},
@@ -183,17 +187,128 @@ std::vector<Hostile> HostileFiles() {
 INSTANTIATE_TEST_SUITE_P(Files, RegFileHostile, ::testing::ValuesIn(HostileFiles()),
                          [](const auto& info) { return std::string(info.param.what); });
 
-// A line, or a value with its continuations, longer than the bound is refused as soon as
-// it is seen; the bound is made small here so that the test need not be huge.
-TEST(RegFileReader, RefusesLinesAndValuesBeyondItsBound) {
-    RegFileReader reader(1000);
-    EXPECT_FALSE(reader.Read(Unicode(kHead + kKey + "\"A\"=\"" + std::string(1000, 'x') + "\"\n")));
-    EXPECT_EQ(reader.Problem(), "line 4: the line is too long");
+// A value's data longer than the bound is refused as soon as it is seen; the bound is
+// made small here so that the test need not be huge.
+TEST(RegFileReader, RefusesValuesBeyondItsBound) {
+    RegFileReader reader(400);
+    EXPECT_FALSE(reader.Read(Unicode(kHead + kKey + "\"A\"=\"" + std::string(401, 'x') + "\"\n")));
+    EXPECT_EQ(reader.Problem(), "line 4: a text is longer than an import takes");
     std::string continued = kHead + kKey + "\"B\"=hex:\\\n";
     for (int i = 0; i < 60; ++i) continued += "  00,00,00,00,00,00,00,00,\\\n";
     EXPECT_FALSE(reader.Read(Unicode(continued + "  00\n")));
-    EXPECT_EQ(reader.Problem(), "line 4: the value is too long");
+    EXPECT_EQ(reader.Problem(), "line 4: the value's data is longer than an import takes");
     EXPECT_TRUE(RegFileReader().Read(Unicode(continued + "  00\n")));
+}
+
+// What people write by hand for deployment, which regedit takes and never writes: each
+// file stores the same value "V" (the bytes 01 02 03, or the text "v").
+struct HandWritten {
+    const char* what;
+    std::string text;
+    DWORD type;
+    std::string data;
+};
+
+void PrintTo(const HandWritten& c, std::ostream* os) {
+    *os << c.what;
+}
+
+class RegFileHandWritten : public ::testing::TestWithParam<HandWritten> {};
+
+TEST_P(RegFileHandWritten, IsReadAsRegeditReadsIt) {
+    for (bool unicode : {true, false}) {
+        SCOPED_TRACE(unicode ? "UTF-16" : "8-bit");
+        const std::string& text = GetParam().text;
+        RegFileReader reader;
+        ASSERT_TRUE(reader.Read(unicode ? Unicode(text) : text)) << reader.Problem();
+        const std::vector<RegOperation>& got = reader.Content().operations;
+        ASSERT_EQ(got.size(), 2u);
+        EXPECT_EQ(got[1].kind, Kind::SetValue);
+        EXPECT_EQ(got[1].name, "V");
+        EXPECT_EQ(got[1].type, GetParam().type);
+        EXPECT_EQ(got[1].data, GetParam().data);
+    }
+}
+
+std::vector<HandWritten> HandWrittenFiles() {
+    const std::string head = "Windows Registry Editor Version 5.00\n\n" + kKey;
+    const std::string bytes = Bytes({1, 2, 3});
+    const std::string text = std::string("v\0", 2);
+    const std::string number = Bytes({3, 0, 0, 0});
+    return {
+        {"HashCommentLines",
+         "Windows Registry Editor Version 5.00\n# made by hand\n" + kKey +
+             "# the value\n\"V\"=\"v\"\n",
+         REG_SZ, text},
+        {"CommentAfterText", head + "\"V\"=\"v\" ;c\n", REG_SZ, text},
+        {"CommentRightAfterText", head + "\"V\"=\"v\";c\n", REG_SZ, text},
+        {"SemicolonInsideText", head + "\"V\"=\"v;\" ;c\n", REG_SZ, std::string("v;\0", 3)},
+        {"CommentAfterDword", head + "\"V\"=dword:00000003;c\n", REG_DWORD, number},
+        {"SpacesAfterDword", head + "\"V\"=dword: 00000003 ; c\n", REG_DWORD, number},
+        {"CommentAfterHex", head + "\"V\"=hex:01,02,03 ;c\n", REG_BINARY, bytes},
+        {"CommentAfterContinuation", head + "\"V\"=hex:01,\\ ;c\n  02,03\n", REG_BINARY, bytes},
+        {"BlankAndCommentLinesInContinuation",
+         head + "\"V\"=hex:01,\\\n\n; between\n# and more\n  02,\\\n  03\n", REG_BINARY, bytes},
+        {"EndOfFileAfterBackslash", head + "\"V\"=hex:01,02,03,\\", REG_BINARY, bytes},
+        {"SpacesAroundEquals", head + "\"V\" = \"v\"\n", REG_SZ, text},
+        {"IndentedHeader", "   Windows Registry Editor Version 5.00\n\n" + kKey + "\"V\"=\"v\"\n",
+         REG_SZ, text},
+        {"LinesEndedByCrAlone",
+         "Windows Registry Editor Version 5.00\r\r" + kKey.substr(0, kKey.size() - 1) +
+             "\r\"V\"=hex:01,\\\r  02,03\r",
+         REG_BINARY, bytes},
+    };
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, RegFileHandWritten, ::testing::ValuesIn(HandWrittenFiles()),
+                         [](const auto& info) { return std::string(info.param.what); });
+
+TEST(RegFileReader, ADeletedValueMayCarryAComment) {
+    RegFileReader reader;
+    ASSERT_TRUE(reader.Read(kHead + kKey + "\"W\"=- ;gone\n")) << reader.Problem();
+    ASSERT_EQ(reader.Content().operations.size(), 2u);
+    EXPECT_EQ(reader.Content().operations[1].kind, Kind::DeleteValue);
+    EXPECT_FALSE(RegFileReader().Read(kHead + kKey + "\"W\"=-x\n"));
+}
+
+TEST(RegFileReader, TakesWhatLiesUnderZepsKeyFromAnExportAboveItAndNamesTheRest) {
+    RegFileReader reader;
+    ASSERT_TRUE(
+        reader.Read(Unicode("Windows Registry Editor Version 5.00\n\n"
+                            "[HKEY_LOCAL_MACHINE\\SOFTWARE\\WOW6432Node\\Quillmar]\n"
+                            "\"Vendor\"=\"Quillmar\"\n\n"
+                            "[HKEY_LOCAL_MACHINE\\SOFTWARE\\WOW6432Node\\Quillmar\\Sibling]\n"
+                            "\"Other\"=hex:01,\\\n  02\n\n"
+                            "[HKEY_LOCAL_MACHINE\\SOFTWARE\\WOW6432Node\\Quillmar\\ZEP]\n\n"
+                            "[HKEY_LOCAL_MACHINE\\SOFTWARE\\WOW6432Node\\Quillmar\\ZEP\\2.0]\n"
+                            "\"Kept\"=\"yes\"\n\n"
+                            "[-HKEY_LOCAL_MACHINE\\SOFTWARE\\WOW6432Node\\Quillmar\\Sibling\\Old]\n"
+                            "[HKEY_CURRENT_USER\\Software\\Quillmar\\ZEP]\n"
+                            "\"Mine\"=\"no\"\n")))
+        << reader.Problem();
+    const std::vector<RegOperation>& got = reader.Content().operations;
+    ASSERT_EQ(got.size(), 3u);
+    EXPECT_EQ(reader.Content().KeyOf(got[0]), kZep);
+    EXPECT_EQ(reader.Content().KeyOf(got[2]), kZep + "\\2.0");
+    EXPECT_EQ(got[2].name, "Kept");
+    EXPECT_EQ(reader.LeftOut(),
+              (std::vector<std::string>{
+                  "[HKEY_LOCAL_MACHINE\\SOFTWARE\\WOW6432Node\\Quillmar]",
+                  "[HKEY_LOCAL_MACHINE\\SOFTWARE\\WOW6432Node\\Quillmar\\Sibling]",
+                  "[-HKEY_LOCAL_MACHINE\\SOFTWARE\\WOW6432Node\\Quillmar\\Sibling\\Old]",
+                  "[HKEY_CURRENT_USER\\Software\\Quillmar\\ZEP]"}));
+}
+
+// One key path, however long, is held once however many values follow it.
+TEST(RegFileReader, HoldsAKeysPathOnceForAllItsValues) {
+    std::string deep = "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Quillmar\\ZEP";
+    for (int i = 0; i < 100; ++i) deep += "\\" + std::string(250, 'k');
+    std::string file = kHead + deep + "]\n";
+    for (int i = 0; i < 1000; ++i) file += "@=-\n";
+    RegFileReader reader;
+    ASSERT_TRUE(reader.Read(file)) << reader.Problem();
+    EXPECT_EQ(reader.Content().keys.size(), 1u);
+    EXPECT_EQ(reader.Content().operations.size(), 1001u);
 }
 
 TEST(RegFileWriter, WritesRegeditsLayout) {
@@ -217,6 +332,16 @@ TEST(RegFileWriter, WritesRegeditsLayout) {
               "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Quillmar\\ZEP]\r\n"
               "@=\"x\"\r\n\"N\"=dword:0100002a\r\n" +
                   hexLines + "\r\n\r\n");
+}
+
+TEST(RegFileWriter, WritesAnEmptyTextAsTwoQuotesWithOrWithoutItsTerminator) {
+    for (const std::string& empty : {std::string(), std::string(1, '\0')}) {
+        RegFileWriter writer;
+        ASSERT_TRUE(writer.Key("HKEY_LOCAL_MACHINE\\SOFTWARE\\Quillmar\\ZEP"));
+        ASSERT_TRUE(writer.Value("E", REG_SZ, empty));
+        const std::string text = regfile::Utf16leToUtf8(writer.Finish().substr(2)).value();
+        EXPECT_NE(text.find("\r\n\"E\"=\"\"\r\n"), std::string::npos) << text;
+    }
 }
 
 TEST(RegFileWriter, RefusesTextThatIsNotUtf8) {
@@ -251,7 +376,6 @@ TEST(RegFileWriter, WhatItWritesReadsBackTheSame) {
     ASSERT_TRUE(writer.Key(root));
     for (int i = 0; i < 300; ++i) {
         RegOperation value;
-        value.key = kZep;
         value.name = text(false);
         const DWORD types[] = {REG_SZ,    REG_EXPAND_SZ, REG_MULTI_SZ, REG_BINARY,
                                REG_DWORD, REG_NONE,      11,           0x12345};
@@ -269,9 +393,9 @@ TEST(RegFileWriter, WhatItWritesReadsBackTheSame) {
     }
     RegFileReader reader;
     ASSERT_TRUE(reader.Read(writer.Finish())) << reader.Problem();
-    ASSERT_EQ(reader.Operations().size(), written.size() + 1);
+    ASSERT_EQ(reader.Content().operations.size(), written.size() + 1);
     for (size_t i = 0; i < written.size(); ++i) {
-        const RegOperation& got = reader.Operations()[i + 1];
+        const RegOperation& got = reader.Content().operations[i + 1];
         SCOPED_TRACE(i);
         EXPECT_EQ(got.name, written[i].name);
         EXPECT_EQ(got.type, written[i].type);

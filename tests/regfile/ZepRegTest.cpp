@@ -165,12 +165,12 @@ TEST_P(ZepRegBadImport, ChangesNothing) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ZepRegBadImport,
-    ::testing::Values(BadImport{"SyntaxOnTheLastLine", "\"DESCRIPTION\"=hex:zz\n", "",
-                                "line 7: bad hex"},
-                      BadImport{"KeyOutsideAtTheEnd", "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Other]\n", "",
-                                "line 7: the key lies outside"},
-                      BadImport{"WriteFailsMidway", "\"POISON\"=\"x\"\n\"AFTER\"=\"y\"\n", "POISON",
-                                "line 7 could not be written"}),
+    ::testing::Values(
+        BadImport{"SyntaxOnTheLastLine", "\"DESCRIPTION\"=hex:zz\n", "", "line 7: bad hex"},
+        BadImport{"DeletingAParentAtTheEnd", "[-HKEY_LOCAL_MACHINE\\SOFTWARE\\Quillmar]\n", "",
+                  "line 7: the file would delete"},
+        BadImport{"WriteFailsMidway", "\"POISON\"=\"x\"\n\"AFTER\"=\"y\"\n", "POISON",
+                  "line 7 could not be written"}),
     [](const auto& info) { return std::string(info.param.what); });
 
 TEST_F(ZepReg, QueryShowsValuesAsRegDoes) {
@@ -188,7 +188,8 @@ TEST_F(ZepReg, QueryShowsValuesAsRegDoes) {
                               "\\Environment\n"
                               "    PATH    REG_EXPAND_SZ    %HOME%/bin\n"
                               "    LIST    REG_MULTI_SZ    a\\0€\n"
-                              "    NOTES    REG_SZ    two\r\nlines\n");
+                              "    NOTES    REG_SZ    two\r\nlines\n"
+                              "\n");
     Result one =
         Zepreg({"query", "HKLM\\SOFTWARE\\Quillmar\\ZEP\\2.0\\Settings", "-V", "namedisplay"});
     EXPECT_NE(one.out.find("    namedisplay    REG_DWORD    0x3\n"), std::string::npos) << one.out;
@@ -268,9 +269,150 @@ INSTANTIATE_TEST_SUITE_P(
                 0,
                 REG_BINARY,
                 std::string("\0\xff\x10", 3)},
-        AddCase{"BinaryOddDigits", {"/t", "REG_BINARY", "/d", "0ff"}, 1, 0, "<absent>"},
-        AddCase{"UnknownType", {"/t", "REG_TEXT", "/d", "x"}, 1, 0, "<absent>"}),
+        AddCase{"BinaryOddDigitsMakeAFirstByte",
+                {"/t", "REG_BINARY", "/d", "DeAdBeEf0DD"},
+                0,
+                REG_BINARY,
+                "\x0d\xea\xdb\xee\xf0\xdd"},
+        AddCase{"BinaryWithoutData", {"/t", "REG_BINARY"}, 0, REG_BINARY, ""},
+        AddCase{"BinaryWith0x", {"/t", "REG_BINARY", "/d", "0xDeAd"}, 1, 0, "<absent>"},
+        AddCase{"UnknownType", {"/t", "REG_TEXT", "/d", "x"}, 1, 0, "<absent>"},
+        AddCase{"EmptyType", {"/t", "", "/d", "x"}, 1, 0, "<absent>"},
+        AddCase{"NoneTakesText",
+                {"/t", "REG_NONE", "/d", "deadbeef"},
+                0,
+                REG_NONE,
+                std::string("deadbeef\0", 9)},
+        AddCase{"NoneWithoutData", {"/t", "reg_none"}, 0, REG_NONE, std::string(1, '\0')},
+        AddCase{"DwordWithoutData", {"/t", "REG_DWORD"}, 1, 0, "<absent>"},
+        AddCase{"DwordHexPrefixTwice", {"/t", "REG_DWORD", "/d", "00x123"}, 1, 0, "<absent>"},
+        AddCase{"DwordLittleEndianName",
+                {"/t", "REG_DWORD_LITTLE_ENDIAN", "/d", "456"},
+                0,
+                REG_DWORD,
+                std::string("\xc8\x01\0\0", 4)},
+        AddCase{"DwordBigEndianStoredAsWindowsStoresIt",
+                {"/t", "REG_DWORD_BIG_ENDIAN", "/d", "456"},
+                0,
+                5,
+                std::string("\xc8\x01\0\0", 4)},
+        AddCase{"QwordWithoutDataIsZero", {"/t", "REG_QWORD"}, 0, 11, std::string(8, '\0')},
+        AddCase{"QwordMinusOneIsAllOnes",
+                {"/t", "REG_QWORD", "/d", "-1"},
+                0,
+                11,
+                std::string(8, '\xff')},
+        AddCase{"MultiEmptyStringInside",
+                {"/t", "REG_MULTI_SZ", "/s", "#", "/d", "a##b"},
+                1,
+                0,
+                "<absent>"},
+        AddCase{"MultiLeadingSeparator",
+                {"/t", "REG_MULTI_SZ", "/s", "#", "/d", "#a"},
+                1,
+                0,
+                "<absent>"},
+        AddCase{
+            "MultiLeadingDefaultSeparator", {"/t", "REG_MULTI_SZ", "/d", "\\0a"}, 1, 0, "<absent>"},
+        AddCase{"MultiTwoDefaultSeparators",
+                {"/t", "REG_MULTI_SZ", "/d", "two\\0\\0strings"},
+                1,
+                0,
+                "<absent>"},
+        AddCase{"MultiLongSeparator",
+                {"/t", "REG_MULTI_SZ", "/s", "#x", "/d", "a#xb"},
+                1,
+                0,
+                "<absent>"},
+        AddCase{"MultiSeparatorBackslashZero",
+                {"/t", "REG_MULTI_SZ", "/s", "\\0", "/d", "a\\0b"},
+                1,
+                0,
+                "<absent>"},
+        AddCase{"MultiTrailingSeparator",
+                {"/t", "REG_MULTI_SZ", "/s", "#", "/d", "a#"},
+                0,
+                REG_MULTI_SZ,
+                std::string("a\0\0", 3)},
+        AddCase{"MultiLoneSeparator",
+                {"/t", "REG_MULTI_SZ", "/s", "#", "/d", "#"},
+                0,
+                REG_MULTI_SZ,
+                std::string(2, '\0')},
+        AddCase{"MultiWithoutData", {"/t", "REG_MULTI_SZ"}, 0, REG_MULTI_SZ, std::string(1, '\0')},
+        AddCase{"MultiBackslashZeroIsTextWithASeparator",
+                {"/t", "REG_MULTI_SZ", "/s", "#", "/d", "two\\0#strings"},
+                0,
+                REG_MULTI_SZ,
+                std::string("two\\0\0strings\0\0", 15)}),
     [](const auto& info) { return std::string(info.param.what); });
+
+TEST_F(ZepReg, AddWithoutAValueNameSetsTheKeysDefaultValue) {
+    const std::string key = "HKLM\\SOFTWARE\\Quillmar\\ZEP\\T";
+    ASSERT_EQ(Zepreg({"add", key, "/t", "REG_DWORD", "/d", "0x5", "/f"}).status, 0);
+    DWORD type = 0;
+    EXPECT_EQ(ReadRaw((kZep + "\\T").c_str(), "", &type), std::string("\x05\0\0\0", 4));
+    EXPECT_EQ(type, REG_DWORD);
+    ASSERT_EQ(Zepreg({"add", key, "/f"}).status, 0);
+    EXPECT_EQ(ReadRaw((kZep + "\\T").c_str(), "", &type), std::string(1, '\0'));
+    EXPECT_EQ(type, REG_SZ);
+}
+
+// What reg.exe refuses on its command line, refused before anything is written.
+TEST_F(ZepReg, RefusesWhatRegRefuses) {
+    const std::string key = "HKLM\\SOFTWARE\\Quillmar\\ZEP\\T";
+    const std::vector<std::vector<std::string>> refused = {
+        {"add", key, "/v", "A", "/v", "B", "/f"},
+        {"add", key, "/v", "A", "/ve", "/f"},
+        {"add", key, "/f", "/f"},
+        {"add", key, "/v", "A", "/d"},
+        {"add", key, "/v", "A", "/reg:32", "/reg:64", "/f"},
+        {"add", key + "\\\\", "/f"},
+        {"add", "\\" + key, "/f"},
+        {"query", key, "/s", "/s"},
+    };
+    for (const auto& args : refused) {
+        Result result = Zepreg(args);
+        EXPECT_EQ(result.status, 1) << args.back();
+        EXPECT_FALSE(result.err.empty());
+    }
+    EXPECT_FALSE(KeyExists((kZep + "\\T").c_str()));
+    EXPECT_EQ(Zepreg({"add", key + "\\", "/f"}).status, 0) << "one trailing backslash is the key";
+    EXPECT_TRUE(KeyExists((kZep + "\\T").c_str()));
+}
+
+TEST_F(ZepReg, HelpIsThereForEveryVerbAndEveryWayOfAsking) {
+    for (const char* ask : {"/?", "-?", "/h", "-H", "--help"}) {
+        for (const char* verb : {"add", "query", "delete", "export", "import"}) {
+            Result result = Zepreg({verb, ask});
+            EXPECT_EQ(result.status, 0) << verb << " " << ask;
+            EXPECT_NE(result.out.find("Usage: zepreg"), std::string::npos) << verb << " " << ask;
+        }
+        EXPECT_EQ(Zepreg({ask}).status, 0) << ask;
+    }
+}
+
+TEST_F(ZepReg, QueryLaysOutKeysAsRegDoes) {
+    const std::string key = "HKEY_LOCAL_MACHINE\\SOFTWARE\\Quillmar\\ZEP\\Q";
+    for (const char* sub : {"sub1", "sub2"}) ASSERT_TRUE(CreateKey((kZep + "\\Q\\" + sub).c_str()));
+    // Only subkeys: the key itself is not named.
+    EXPECT_EQ(Zepreg({"query", key}).out, "\n" + key + "\\sub1\n" + key + "\\sub2\n");
+    EXPECT_EQ(Zepreg({"query", key, "/s"}).out, "\n" + key + "\\sub1\n\n" + key + "\\sub2\n\n");
+    // A default value never set, asked for, is shown as not set.
+    Result unset = Zepreg({"query", key, "/ve"});
+    EXPECT_EQ(unset.status, 0) << unset.err;
+    EXPECT_EQ(unset.out, "\n" + key + "\n    (Default)    REG_SZ    (value not set)\n\n");
+    // A value looked for below too.
+    ASSERT_TRUE(SetString((kZep + "\\Q").c_str(), "Wine", "First"));
+    ASSERT_TRUE(SetString((kZep + "\\Q\\sub2").c_str(), "Wine", "Second"));
+    Result search = Zepreg({"query", key, "/v", "wine", "/s"});
+    EXPECT_EQ(search.status, 0) << search.err;
+    EXPECT_EQ(search.out, "\n" + key + "\n    wine    REG_SZ    First\n\n" + key +
+                              "\\sub2\n    wine    REG_SZ    Second\n\n" +
+                              "End of search: 2 match(es) found.\n");
+    EXPECT_EQ(Zepreg({"query", key}).out, "\n" + key + "\n    Wine    REG_SZ    First\n\n" + key +
+                                              "\\sub1\n" + key + "\\sub2\n");
+}
 
 TEST_F(ZepReg, AsksBeforeOverwritingOrDeletingAndANoKeepsEverything) {
     SeedDatabase();

@@ -133,6 +133,28 @@ TEST_F(RegistryApi, AFailedOpenOrCreateLeavesANullHandle) {
     EXPECT_EQ(key, nullptr);
 }
 
+TEST_F(RegistryApi, AnOpenFromANullRootIsAnInvalidHandleAndLeavesTheCallersHandle) {
+    HKEY key = reinterpret_cast<HKEY>(0x1234);
+    EXPECT_EQ(RegOpenKeyExA(nullptr, "Software", 0, KEY_READ, &key), ERROR_INVALID_HANDLE);
+    EXPECT_EQ(key, reinterpret_cast<HKEY>(0x1234));
+}
+
+TEST_F(RegistryApi, AnEmptyStringReadLeavesTheCallersBufferUntouched) {
+    Key key;
+    ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, "S", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                              &key.handle, nullptr),
+              ERROR_SUCCESS);
+    ASSERT_EQ(RegSetValueExA(key.handle, "E", 0, REG_SZ, nullptr, 0), ERROR_SUCCESS);
+    char data[4] = {'x', 'x', 'x', 'x'};
+    DWORD size = sizeof(data), type = 0;
+    ASSERT_EQ(RegQueryValueExA(key.handle, "E", nullptr, &type, reinterpret_cast<LPBYTE>(data),
+                               &size),
+              ERROR_SUCCESS);
+    EXPECT_EQ(type, REG_SZ);
+    EXPECT_EQ(size, 0u);
+    EXPECT_EQ(std::string(data, 4), "xxxx");
+}
+
 TEST_F(RegistryApi, DeletingWithoutASubkeyNameIsRefusedAndDeletesNothing) {
     ASSERT_TRUE(SetString("Software\\Rec", "HOMEDIR", "/home/kim"));
     Key key;

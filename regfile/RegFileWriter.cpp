@@ -50,8 +50,9 @@ bool RegFileWriter::Key(std::string_view fullName) {
 bool RegFileWriter::Value(std::string_view name, DWORD type, std::string_view data) {
     if (!Writable(name)) return false;
     const std::string prefix = (name.empty() ? std::string("@") : QuotedText(name)) + "=";
-    if (type == REG_SZ && FitsInQuotes(data)) {
-        text_ += prefix + QuotedText(data.substr(0, data.size() - 1)) + "\r\n";
+    // An empty text, even one stored without its terminator, is "" as regedit writes it.
+    if (type == REG_SZ && (data.empty() || FitsInQuotes(data))) {
+        text_ += prefix + QuotedText(data.substr(0, data.empty() ? 0 : data.size() - 1)) + "\r\n";
         return true;
     }
     if (type == REG_DWORD && data.size() == 4) {

@@ -5,6 +5,7 @@
 #include "regfile/OpenKey.h"
 #include "regfile/RegFileReader.h"
 #include "registry/Hive.h"
+#include "registry/RegWriteScope.h"
 
 namespace regfile {
 
@@ -71,10 +72,11 @@ LONG ExportKey(HKEY key, const std::string& shownName, RegFileWriter& file, std:
     return ERROR_SUCCESS;
 }
 
-// The keys along the path to the one a file step is at, open: a file lists keys the
-// way an export walks them, so the next key is nearly always below one of these, and
-// is reached from there instead of from the root.
-class KeyTrail {
+}  // namespace
+
+// The keys along the path to the one a file step is at, open: the next key is reached
+// from the nearest of them instead of from the root.
+class StepWriter::KeyTrail {
 public:
     LONG Reach(const std::string& path, HKEY& key) {
         const std::string fold = registry::FoldName(path);
@@ -107,28 +109,33 @@ private:
     std::vector<Step> trail_;
 };
 
-LONG Apply(const RegOperation& step, KeyTrail& trail, HKEY& current) {
+StepWriter::StepWriter() : trail_(std::make_unique<KeyTrail>()) {}
+StepWriter::~StepWriter() = default;
+
+void StepWriter::Close() {
+    trail_->Clear();
+    current_ = nullptr;
+}
+
+LONG StepWriter::Write(const RegOperation& step, const std::string& key) {
     switch (step.kind) {
         case RegOperation::Kind::CreateKey:
-            return trail.Reach(step.key, current);
+            return trail_->Reach(key, current_);
         case RegOperation::Kind::DeleteKey:
             // Handles below the key would outlive it.
-            trail.Clear();
-            current = nullptr;
-            return DeleteTree(HKEY_LOCAL_MACHINE, step.key.c_str());
+            Close();
+            return DeleteTree(HKEY_LOCAL_MACHINE, key.c_str());
         case RegOperation::Kind::SetValue:
-            return RegSetValueExA(current, step.name.c_str(), 0, step.type,
+            return RegSetValueExA(current_, step.name.c_str(), 0, step.type,
                                   reinterpret_cast<const BYTE*>(step.data.data()),
                                   static_cast<DWORD>(step.data.size()));
         case RegOperation::Kind::DeleteValue: {
-            LONG code = RegDeleteValueA(current, step.name.c_str());
+            LONG code = RegDeleteValueA(current_, step.name.c_str());
             return code == ERROR_FILE_NOT_FOUND ? ERROR_SUCCESS : code;
         }
     }
     return ERROR_INVALID_PARAMETER;
 }
-
-}  // namespace
 
 LONG ExportTree(const std::string& path, const std::string& shownName, RegFileWriter& file,
                 std::string& problem) {
@@ -138,26 +145,28 @@ LONG ExportTree(const std::string& path, const std::string& shownName, RegFileWr
     return ExportKey(key, shownName, file, problem);
 }
 
-LONG ApplyOperations(const std::vector<RegOperation>& operations, const Progress& progress,
+LONG ApplyOperations(const RegFileContent& content, const Progress& progress,
                      std::string& problem) {
-    if (LONG code = RegBeginWriteScope(); code != ERROR_SUCCESS) {
-        RegEndWriteScope();
+    const std::vector<RegOperation>& operations = content.operations;
+    RegWriteScope scope;
+    if (LONG code = scope.Begun(); code != ERROR_SUCCESS) {
         problem = "the database could not be opened for writing";
         return code;
     }
-    KeyTrail trail;
-    HKEY current = nullptr;
+    StepWriter writer;
     for (size_t i = 0; i < operations.size(); ++i) {
-        if (LONG code = Apply(operations[i], trail, current); code != ERROR_SUCCESS) {
-            trail.Clear();
-            RegCancelWriteScope();
-            problem = "line " + std::to_string(operations[i].line) + " could not be written";
+        const RegOperation& step = operations[i];
+        if (LONG code = writer.Write(step, content.KeyOf(step)); code != ERROR_SUCCESS) {
+            writer.Close();
+            problem = "line " + std::to_string(step.line) + " could not be written";
+            if (scope.Cancel() != ERROR_SUCCESS)
+                problem += ", and what came before it could not be taken back";
             return code;
         }
         if (progress && (i + 1) % 1024 == 0) progress(i + 1, operations.size());
     }
-    trail.Clear();
-    if (LONG code = RegEndWriteScope(); code != ERROR_SUCCESS) {
+    writer.Close();
+    if (LONG code = scope.End(); code != ERROR_SUCCESS) {
         problem = "the database could not be written";
         return code;
     }

@@ -28,32 +28,23 @@ bool InAccountMode() {
     return value[0] != 'Y' && value[0] != 'y';
 }
 
-// The user names the import made records for, without regard to case.
-std::set<std::string> ImportedUsers(const std::vector<regfile::RegOperation>& operations) {
-    const std::string users = registry::FoldName(kUsersPath) + "\\";
-    std::set<std::string> folded;
-    std::set<std::string> names;
-    for (const regfile::RegOperation& step : operations) {
-        const std::string key = registry::FoldName(step.key);
-        if (key.compare(0, users.size(), users) != 0) continue;
-        // A key below a user's makes the user's record too.
-        const std::string rest = step.key.substr(users.size());
-        const std::string user = rest.substr(0, rest.find('\\'));
-        if (step.kind == regfile::RegOperation::Kind::CreateKey &&
-            folded.insert(registry::FoldName(user)).second)
-            names.insert(user);
-    }
-    return names;
-}
-
 }  // namespace
 
-void ReportUsersWithoutAccounts(const std::vector<regfile::RegOperation>& operations,
-                                std::ostream& out) {
+void ImportedUsers::Note(const regfile::RegOperation& step, const std::string& key) {
+    if (step.kind != regfile::RegOperation::Kind::CreateKey) return;
+    static const std::string users = registry::FoldName(kUsersPath) + "\\";
+    if (registry::FoldName(key).compare(0, users.size(), users) != 0) return;
+    // A key below a user's makes the user's record too.
+    const std::string rest = key.substr(users.size());
+    const std::string user = rest.substr(0, rest.find('\\'));
+    if (folded_.insert(registry::FoldName(user)).second) names_.insert(user);
+}
+
+void ReportUsersWithoutAccounts(const std::set<std::string>& imported, std::ostream& out) {
     InitSecurity();
     if (!InAccountMode()) return;
     std::set<std::string> missing, outside, unanswered;
-    for (const std::string& name : ImportedUsers(operations)) {
+    for (const std::string& name : imported) {
         // A record deleted again later in the file is not there to be checked.
         regfile::OpenKey record;
         if (record.Open(HKEY_LOCAL_MACHINE, (std::string(kUsersPath) + "\\" + name).c_str(),

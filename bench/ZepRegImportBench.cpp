@@ -1,0 +1,113 @@
+// zepreg import as the administrator runs it, a process of its own: its time and its
+// peak resident size beside the file's, for an export of 100,000 users and for files
+// of hostile shape. The bound aimed at is 64 MiB and twice the file.
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "BenchData.h"
+#include "ProgramRun.h"
+#include "regfile/RegFileWriter.h"
+#include "regfile/RegTree.h"
+
+namespace {
+
+const std::string kZep = "SOFTWARE\\Quillmar\\ZEP";
+const std::string kHead = "Windows Registry Editor Version 5.00\r\n\r\n";
+
+std::string UsersExport(int users) {
+    BenchData::Get(users);
+    regfile::RegFileWriter writer;
+    std::string problem;
+    regfile::ExportTree(kZep, "HKEY_LOCAL_MACHINE\\" + kZep, writer, problem);
+    return writer.Finish();
+}
+
+// One key 400 levels deep of 250-character names, then 5,000 deletions of its
+// default value: a path copied once a step would be 500 MB.
+std::string DeepKeyFile() {
+    std::string key = "[HKEY_LOCAL_MACHINE\\" + kZep;
+    for (int i = 0; i < 400; ++i) key += "\\" + std::string(250, 'k');
+    std::string file = kHead + key + "]\r\n";
+    for (int i = 0; i < 5000; ++i) file += "@=-\r\n";
+    return file;
+}
+
+// Half a million short values of one key: the cost of a step, not of a path.
+std::string ManyValuesFile() {
+    std::string file = kHead + "[HKEY_LOCAL_MACHINE\\" + kZep + "\\Many]\r\n";
+    for (int i = 0; i < 500000; ++i) file += "\"v" + std::to_string(i) + "\"=dword:00000001\r\n";
+    return file;
+}
+
+// Runs zepreg import on the file into a fresh hive; seconds, and its peak in KiB.
+double Import(const std::string& file, long long& peakKb) {
+    const std::string dir = std::filesystem::temp_directory_path() / "zepreg-bench-XXXXXX";
+    std::string pattern = dir;
+    if (!mkdtemp(pattern.data())) return -1;
+    const std::string regFile = pattern + "/in.reg";
+    std::ofstream(regFile, std::ios::binary) << file;
+    int errors = -1;
+    const auto start = std::chrono::steady_clock::now();
+    pid_t pid = programrun::Spawn({ZEPREG_PATH, "import", regFile},
+                                  {"ZEPADMIN_HIVE=" + pattern + "/hklm.db",
+                                   "VRNKSEC_ROOT=" + pattern, "PATH=/usr/sbin:/usr/bin:/sbin:/bin"},
+                                  errors, true);
+    // Its messages are not wanted, but must not fill the pipe and stop it.
+    char sink[4096];
+    while (errors >= 0 && read(errors, sink, sizeof(sink)) > 0) {
+    }
+    if (errors >= 0) close(errors);
+    int status = 0;
+    rusage usage{};
+    wait4(pid, &status, 0, &usage);
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    peakKb = usage.ru_maxrss;
+    std::filesystem::remove_all(pattern);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? seconds : -1;
+}
+
+void Report(benchmark::State& state, const std::string& file) {
+    long long peakKb = 0;
+    for (auto _ : state) {
+        const double seconds = Import(file, peakKb);
+        if (seconds < 0) {
+            state.SkipWithError("zepreg import failed");
+            return;
+        }
+        state.SetIterationTime(seconds);
+    }
+    const double fileMiB = static_cast<double>(file.size()) / (1 << 20);
+    state.counters["file_MiB"] = fileMiB;
+    state.counters["peak_MiB"] = static_cast<double>(peakKb) / 1024;
+    state.counters["bound_MiB"] = 64 + 2 * fileMiB;
+}
+
+void ZepRegImportUsers(benchmark::State& state) {
+    Report(state, UsersExport(static_cast<int>(state.range(0))));
+}
+BENCHMARK(ZepRegImportUsers)
+    ->Arg(100000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
+void ZepRegImportDeepKey(benchmark::State& state) {
+    Report(state, DeepKeyFile());
+}
+BENCHMARK(ZepRegImportDeepKey)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void ZepRegImportManyValues(benchmark::State& state) {
+    Report(state, ManyValuesFile());
+}
+BENCHMARK(ZepRegImportManyValues)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+
+}  // namespace
