@@ -6,12 +6,12 @@
 #include <vector>
 
 #include "app/CAdminApp.h"
+#include "registry/RegWriteScope.h"
 #include "res/resource.h"
 #include "seclib/VRNKSec.h"
 #include "store/NoAnswer.h"
 #include "store/RegKey.h"
 #include "store/RegValue.h"
-#include "registry/RegWriteScope.h"
 #include "store/RegistryPaths.h"
 
 namespace {
