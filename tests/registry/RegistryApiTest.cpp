@@ -147,9 +147,9 @@ TEST_F(RegistryApi, AnEmptyStringReadLeavesTheCallersBufferUntouched) {
     ASSERT_EQ(RegSetValueExA(key.handle, "E", 0, REG_SZ, nullptr, 0), ERROR_SUCCESS);
     char data[4] = {'x', 'x', 'x', 'x'};
     DWORD size = sizeof(data), type = 0;
-    ASSERT_EQ(RegQueryValueExA(key.handle, "E", nullptr, &type, reinterpret_cast<LPBYTE>(data),
-                               &size),
-              ERROR_SUCCESS);
+    ASSERT_EQ(
+        RegQueryValueExA(key.handle, "E", nullptr, &type, reinterpret_cast<LPBYTE>(data), &size),
+        ERROR_SUCCESS);
     EXPECT_EQ(type, REG_SZ);
     EXPECT_EQ(size, 0u);
     EXPECT_EQ(std::string(data, 4), "xxxx");
