@@ -22,6 +22,8 @@ std::vector<char*> Pointers(std::vector<std::string>& strings) {
     return pointers;
 }
 
+}  // namespace
+
 long long PeakResidentKb(pid_t pid) {
     std::ifstream status("/proc/" + std::to_string(pid) + "/status");
     std::string line;
@@ -29,8 +31,6 @@ long long PeakResidentKb(pid_t pid) {
         if (line.rfind("VmHWM:", 0) == 0) return std::stoll(line.substr(6));
     return 0;
 }
-
-}  // namespace
 
 pid_t Spawn(std::vector<std::string> argv, std::vector<std::string> env, int& errorOut,
             bool discardOutput) {

@@ -11,6 +11,8 @@ namespace programrun {
 // Starts a program with its standard error on a pipe; the pipe's read end in errorOut.
 pid_t Spawn(std::vector<std::string> argv, std::vector<std::string> env, int& errorOut,
             bool discardOutput);
+// The peak resident size of a running process, in KiB, since its last exec.
+long long PeakResidentKb(pid_t pid);
 // Runs zepadmin with these settings (besides its display and log) until the main window
 // waits for the person, then ends it. Seconds, or -1 when it never got there.
 double StartToFilledList(const std::vector<std::string>& settings, long long& peakKb);

@@ -2,10 +2,10 @@
 // peak resident size beside the file's, for an export of 100,000 users and for files
 // of hostile shape. The bound aimed at is 64 MiB and twice the file.
 
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -60,17 +60,18 @@ double Import(const std::string& file, long long& peakKb) {
                                   {"ZEPADMIN_HIVE=" + pattern + "/hklm.db",
                                    "VRNKSEC_ROOT=" + pattern, "PATH=/usr/sbin:/usr/bin:/sbin:/bin"},
                                   errors, true);
-    // Its messages are not wanted, but must not fill the pipe and stop it.
-    char sink[4096];
-    while (errors >= 0 && read(errors, sink, sizeof(sink)) > 0) {
+    // Its peak as the process's own since it became zepreg: the rusage of a child also
+    // counts the memory of this process, which it shared until then. Read while it
+    // runs; its few lines of messages fit the pipe.
+    int status = 0;
+    peakKb = 0;
+    while (waitpid(pid, &status, WNOHANG) == 0) {
+        peakKb = std::max(peakKb, programrun::PeakResidentKb(pid));
+        usleep(10 * 1000);
     }
     if (errors >= 0) close(errors);
-    int status = 0;
-    rusage usage{};
-    wait4(pid, &status, 0, &usage);
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    peakKb = usage.ru_maxrss;
     std::filesystem::remove_all(pattern);
     return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? seconds : -1;
 }
