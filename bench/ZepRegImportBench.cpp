@@ -47,6 +47,20 @@ std::string ManyValuesFile() {
     return file;
 }
 
+// A REGEDIT4 file in the Western code page whose comment of 30 MB would take three
+// times that decoded.
+std::string LongCommentFile() {
+    return "REGEDIT4\r\n\r\n;" + std::string(30u << 20, '\x80') + "\r\n[HKEY_LOCAL_MACHINE\\" +
+           kZep + "]\r\n";
+}
+
+// Ten megabytes of keys outside ZEP's, each left out.
+std::string KeysLeftOutFile() {
+    std::string file = kHead;
+    while (file.size() < (10u << 20)) file += "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Other]\r\n";
+    return file;
+}
+
 // Runs zepreg import on the file into a fresh hive; seconds, and its peak in KiB.
 double Import(const std::string& file, long long& peakKb) {
     const std::string dir = std::filesystem::temp_directory_path() / "zepreg-bench-XXXXXX";
@@ -110,5 +124,15 @@ void ZepRegImportManyValues(benchmark::State& state) {
     Report(state, ManyValuesFile());
 }
 BENCHMARK(ZepRegImportManyValues)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void ZepRegImportLongComment(benchmark::State& state) {
+    Report(state, LongCommentFile());
+}
+BENCHMARK(ZepRegImportLongComment)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void ZepRegImportKeysLeftOut(benchmark::State& state) {
+    Report(state, KeysLeftOutFile());
+}
+BENCHMARK(ZepRegImportKeysLeftOut)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

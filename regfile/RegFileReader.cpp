@@ -151,6 +151,7 @@ bool RegFileReader::Fail(size_t line, const std::string& what) {
 bool RegFileReader::Read(std::string bytes, const Sink& sink) {
     content_ = RegFileContent();
     leftOut_.clear();
+    leftOutCount_ = 0;
     current_ = Current::None;
     at_ = 0;
     lineNumber_ = 0;
@@ -213,10 +214,46 @@ bool RegFileReader::NextLine(std::string_view& line) {
         bytes_[at_] == '\n')
         ++at_;
     ++lineNumber_;
-    if (encoding_ == Encoding::Western) {
-        decoded_ = EightBitToUtf8(line);
-        line = decoded_;
+    if (encoding_ == Encoding::Utf8) return true;
+    return Decoded(line, line);
+}
+
+bool RegFileReader::Decoded(std::string_view raw, std::string_view& line) {
+    // The longest line a value an import takes can need, however it is written; past
+    // it, decoding alone would take more than the file.
+    constexpr size_t kLongestLine = 2 * kMaxValueSize + 4096;
+    if (raw.size() > kLongestLine) {
+        decodeFailed_ = true;
+        return Fail(lineNumber_, "the line is longer than any line an import takes");
     }
+    if (encoding_ == Encoding::Western) {
+        // Blank lines and comments are the same bytes in every encoding.
+        const std::string_view trimmed = TrimLeft(raw);
+        if (trimmed.empty() || IsComment(trimmed)) {
+            line = raw;
+            return true;
+        }
+        decoded_ = WesternToUtf8(raw);
+        line = decoded_;
+        return true;
+    }
+    // UTF-16: a comment is decoded no further than its first character.
+    size_t first = 0;
+    while (first + 1 < raw.size() && (raw[first] == ' ' || raw[first] == '\t') &&
+           raw[first + 1] == 0)
+        first += 2;
+    if (first + 1 >= raw.size() ||
+        ((raw[first] == ';' || raw[first] == '#') && raw[first + 1] == 0)) {
+        line = first + 1 >= raw.size() ? std::string_view() : std::string_view(";");
+        return true;
+    }
+    std::optional<std::string> text = Utf16leToUtf8(raw);
+    if (!text) {
+        decodeFailed_ = true;
+        return Fail(lineNumber_, "the file is UTF-16 but holds a broken surrogate pair");
+    }
+    decoded_ = std::move(*text);
+    line = decoded_;
     return true;
 }
 
@@ -228,19 +265,12 @@ bool RegFileReader::NextUtf16Line(std::string_view& line) {
     if (decodeFailed_ || at_ + 1 >= bytes_.size()) return false;
     size_t stop = at_;
     while (stop + 1 < bytes_.size() && unit(stop) != '\r' && unit(stop) != '\n') stop += 2;
-    std::optional<std::string> text =
-        Utf16leToUtf8(std::string_view(bytes_).substr(at_, stop - at_));
+    const std::string_view raw = std::string_view(bytes_).substr(at_, stop - at_);
     const bool cr = stop + 1 < bytes_.size() && unit(stop) == '\r';
     at_ = std::min(stop + 2, bytes_.size());
     if (cr && at_ + 1 < bytes_.size() && unit(at_) == '\n') at_ += 2;
     ++lineNumber_;
-    if (!text) {
-        decodeFailed_ = true;
-        return Fail(lineNumber_, "the file is UTF-16 but holds a broken surrogate pair");
-    }
-    decoded_ = std::move(*text);
-    line = decoded_;
-    return true;
+    return Decoded(raw, line);
 }
 
 bool RegFileReader::ReadHeader() {
@@ -273,7 +303,7 @@ bool RegFileReader::ReadKey(std::string_view line) {
                                ", and ZEP's whole database with it");
     if (place != KeyPlace::Inside) {
         // Nothing outside ZEP's key is changed; what lies there is named, not refused.
-        leftOut_.emplace_back(line);
+        if (leftOutCount_++ < kLeftOutNamed) leftOut_.push_back(Excerpt(line, kShownKey));
         current_ = remove ? Current::None : Current::LeftOut;
         return true;
     }
@@ -375,7 +405,7 @@ bool RegFileReader::ReadHexPieces(std::string_view piece, RegOperation& value) {
         if (continues) piece.remove_suffix(1);
         std::string_view bad;
         if (!HexBytes(piece, value.data, bad))
-            return Fail(line_, "bad hex data at \"" + Excerpt(bad) + "\"");
+            return Fail(lineNumber_, "bad hex data at \"" + Excerpt(bad) + "\"");
         if (value.data.size() > maxValueSize_)
             return Fail(line_, "the value's data is longer than an import takes");
         if (!continues) return true;

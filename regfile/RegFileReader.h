@@ -41,8 +41,11 @@ public:
     size_t Size() const { return bytes_.size(); }
     // The last Read stopped because its sink said so.
     bool StoppedBySink() const { return stoppedBySink_; }
-    // Keys outside ZEP's key that the file names, as it names them, in its order.
+    // The first keys outside ZEP's key that the file names (at most kLeftOutNamed, shown
+    // as a message quotes the file), in its order, and how many there were.
+    static constexpr size_t kLeftOutNamed = 50;
     const std::vector<std::string>& LeftOut() const { return leftOut_; }
+    size_t LeftOutCount() const { return leftOutCount_; }
     // "line N: what is wrong", once Read has failed.
     const std::string& Problem() const { return problem_; }
 
@@ -52,6 +55,9 @@ private:
     // end, or when the line cannot be decoded (told). Good until the next call.
     bool NextLine(std::string_view& line);
     bool NextUtf16Line(std::string_view& line);
+    // A line as the file holds it, decoded unless it is blank or a comment: no more
+    // than its own length is made of it.
+    bool Decoded(std::string_view raw, std::string_view& line);
     bool Keep(RegOperation step);
     bool ReadHeader();
     bool ReadKey(std::string_view line);
@@ -80,6 +86,7 @@ private:
     enum class Current { None, Key, LeftOut } current_ = Current::None;
     RegFileContent content_;
     std::vector<std::string> leftOut_;
+    size_t leftOutCount_ = 0;
     std::string problem_;
 };
 

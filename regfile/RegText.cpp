@@ -115,7 +115,10 @@ std::optional<std::string> Utf8ToUtf16le(std::string_view text) {
 }
 
 std::string EightBitToUtf8(std::string_view bytes) {
-    if (IsUtf8(bytes)) return std::string(bytes);
+    return IsUtf8(bytes) ? std::string(bytes) : WesternToUtf8(bytes);
+}
+
+std::string WesternToUtf8(std::string_view bytes) {
     std::string out;
     out.reserve(bytes.size() * 2);
     for (char ch : bytes) {

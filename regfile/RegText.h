@@ -14,5 +14,7 @@ std::optional<std::string> Utf16leToUtf8(std::string_view bytes);
 std::optional<std::string> Utf8ToUtf16le(std::string_view text);
 // 8-bit text as Windows writes it: UTF-8 as it stands, else the Western code page.
 std::string EightBitToUtf8(std::string_view bytes);
+// 8-bit text in the Western code page, whatever it looks like.
+std::string WesternToUtf8(std::string_view bytes);
 
 }  // namespace regfile

@@ -31,6 +31,10 @@ const std::vector<std::string>& ZepParts() {
 KeyPlace LocateKey(std::string_view fullName, bool allowShort, std::string& path,
                    std::string& problem) {
     path.clear();
+    if (fullName.empty()) {
+        problem = "the key has no name";
+        return KeyPlace::Malformed;
+    }
     // A NUL would end the name early on its way to the registry, and so name another key.
     if (std::any_of(fullName.begin(), fullName.end(),
                     [](char c) { return static_cast<unsigned char>(c) < 0x20; })) {

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "regfile/RegText.h"
 #include "registry/WinReg.h"
 
 namespace {
@@ -42,6 +43,20 @@ std::string LittleEndian(unsigned long long number, int bytes) {
 // A text and its terminator; no data is an empty text.
 bool TextData(const std::optional<std::string>& given, std::string& data) {
     data = given.value_or("") + '\0';
+    return true;
+}
+
+// A REG_NONE holds no text to the hive, only bytes: those of the text as reg.exe
+// stores it, UTF-16LE with its terminator, so that an export carries what Windows'
+// would.
+bool UntypedTextData(const std::optional<std::string>& given, std::string& data,
+                     std::string& problem) {
+    std::optional<std::string> wide = regfile::Utf8ToUtf16le(given.value_or(""));
+    if (!wide) {
+        problem = "the data is not UTF-8 text";
+        return false;
+    }
+    data = *wide + std::string(2, '\0');
     return true;
 }
 
@@ -151,6 +166,7 @@ bool ParseValueData(DWORD type, const std::optional<std::string>& given,
                     std::string& problem) {
     switch (type) {
         case REG_NONE:
+            return UntypedTextData(given, data, problem);
         case REG_SZ:
         case REG_EXPAND_SZ:
             return TextData(given, data);

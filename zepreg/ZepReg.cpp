@@ -58,7 +58,7 @@ constexpr const char* kUsage =
     "  /reg:32 or /reg:64  accepted and ignored: ZEP's key is the same in both views\n"
     "\n"
     "Exports are regedit files (\"Windows Registry Editor Version 5.00\", UTF-16LE).\n"
-    "Imports take those and REGEDIT4 files; an import is checked whole and written in\n"
+    "Imports take those and REGEDIT4 files; an import is written as it is read, in\n"
     "one commit, or not at all. The hive is the one in ZEPADMIN_HIVE, else ZEP\n"
     "Administrator's own. Exit status: 0 done, 1 not done. See zepreg(8).\n";
 
@@ -96,7 +96,8 @@ private:
     int DeleteAllValues(HKEY key, const std::string& shown);
     int DeleteKey(const std::string& path, const std::string& shown);
     int Done(RegWriteScope& scope, const std::string& failure);
-    void ReportLeftOut(const std::vector<std::string>& keys);
+    int Undone(RegWriteScope& scope, const std::string& failure, LONG code);
+    void ReportLeftOut(const RegFileReader& reader);
 
     std::ostream& out_;
     std::ostream& err_;
@@ -295,8 +296,7 @@ int ZepRegRun::DeleteAllValues(HKEY key, const std::string& shown) {
         if (code == ERROR_NO_MORE_ITEMS) return Done(scope, "cannot delete the values of " + shown);
         if (code == ERROR_SUCCESS) code = RegDeleteValueA(key, valueName.c_str());
     }
-    scope.Cancel();
-    return Fail("cannot delete the values of " + shown, code);
+    return Undone(scope, "cannot delete the values of " + shown, code);
 }
 
 int ZepRegRun::DeleteKey(const std::string& path, const std::string& shown) {
@@ -304,8 +304,15 @@ int ZepRegRun::DeleteKey(const std::string& path, const std::string& shown) {
     LONG code = scope.Begun();
     if (code == ERROR_SUCCESS) code = DeleteTree(HKEY_LOCAL_MACHINE, path.c_str());
     if (code == ERROR_SUCCESS) return Done(scope, "cannot delete " + shown);
-    scope.Cancel();
-    return Fail("cannot delete " + shown, code);
+    return Undone(scope, "cannot delete " + shown, code);
+}
+
+// Takes the scope's writes back and says what could not be done, and whether what
+// was done before the fault could be taken back too.
+int ZepRegRun::Undone(RegWriteScope& scope, const std::string& failure, LONG code) {
+    if (scope.Cancel() != ERROR_SUCCESS)
+        return Fail(failure + "; what was done before could not be taken back", code);
+    return Fail(failure + "; nothing was changed", code);
 }
 
 // Commits the scope's writes and says so; or says what could not be done.
@@ -438,13 +445,13 @@ bool ReadFileWhole(const std::string& file, std::string& bytes, std::string& pro
     return true;
 }
 
-void ZepRegRun::ReportLeftOut(const std::vector<std::string>& keys) {
-    if (keys.empty()) return;
-    constexpr size_t kNamed = 50;
+void ZepRegRun::ReportLeftOut(const RegFileReader& reader) {
+    if (reader.LeftOutCount() == 0) return;
     out_ << "These keys of the file lie outside " << kRootName << "\\" << kZepKey
          << " and were left out:\n";
-    for (size_t i = 0; i < keys.size() && i < kNamed; ++i) out_ << "  " << keys[i] << "\n";
-    if (keys.size() > kNamed) out_ << "  and " << keys.size() - kNamed << " more\n";
+    for (const std::string& key : reader.LeftOut()) out_ << "  " << key << "\n";
+    if (reader.LeftOutCount() > reader.LeftOut().size())
+        out_ << "  and " << reader.LeftOutCount() - reader.LeftOut().size() << " more\n";
 }
 
 int ZepRegRun::Import(const CommandLine& line) {
@@ -487,7 +494,7 @@ int ZepRegRun::Import(const CommandLine& line) {
         return Fail(file + ": the database could not be written; nothing was imported", code);
     if (progress) progress(steps, reader.Size(), reader.Size());
     out_ << kDone << "\n";
-    ReportLeftOut(reader.LeftOut());
+    ReportLeftOut(reader);
     ReportUsersWithoutAccounts(users.Names(), out_);
     return 0;
 }
@@ -518,11 +525,18 @@ int ZepRegRun::Run(const std::vector<std::string>& args) {
     for (const Verb& v : verbs) {
         if (strcasecmp(verb.c_str(), v.name) != 0) continue;
         std::vector<std::string> rest(args.begin() + 1, args.end());
-        for (const std::string& arg : rest)
-            if (IsHelp(arg)) {
+        // A help switch of its own, not the value of a switch: "/d -h" is data.
+        for (size_t i = 0; i < rest.size(); ++i) {
+            if (IsHelp(rest[i])) {
                 out_ << kUsage;
                 return 0;
             }
+            for (const CommandLine::Switch& s : v.switches)
+                if (s.takesValue && rest[i].size() > 1 &&
+                    (rest[i][0] == '/' || rest[i][0] == '-') &&
+                    strcasecmp(rest[i].c_str() + 1, s.name) == 0)
+                    ++i;
+        }
         CommandLine line;
         std::string problem;
         std::vector<CommandLine::Switch> switches = v.switches;

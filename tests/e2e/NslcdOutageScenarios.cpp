@@ -76,3 +76,27 @@ TEST_F(Directory, AFirstStartDuringAnOutageMakesNoLocalGroupThatCouldHideTheDire
     EXPECT_EQ(program->WaitForExit(), 0) << program->Log();
     EXPECT_EQ(MembersOf("ZEP_USERS"), "<no group>");
 }
+
+// nslcd keeps no answers of its own: what is heard of a name is the directory's word now.
+TEST_F(Directory, AnAccountJustMadeInTheDirectoryIsFoundAtTheNextTry) {
+    ASSERT_TRUE(SetString(kSettingsPath, "AvoidUserList", "Y"));
+    Start();
+    std::string main = Await("dialog opened 102");
+    Await("waiting");
+    PressIn(main, {"Tab", "Tab", "Tab", "Tab", "Return"});
+    std::string byName = Await("dialog opened 144");
+    ASSERT_TRUE(person.Focus(WindowOf(byName)));
+    person.Type("newcomer");
+    person.Press({"Return"});
+    std::string box = Await("box shown");
+    EXPECT_NE(box.find("User newcomer does not exist."), std::string::npos) << box;
+    PressIn(box, {"Return"});
+    ASSERT_TRUE(person.WaitForFocus(WindowOf(byName)));
+    // Made in the directory while the person reads the message; OK again at once.
+    Control("add-user", {"newcomer"});
+    person.Press({"Return"});
+    Await("dialog closed 144 result=1");
+    Await("list 1003 added \"newcomer (New newcomer)\"");
+    Quit(main);
+    EXPECT_EQ(ReadString(UserPath("newcomer").c_str(), "HOMEDIR"), "/home/ldap/newcomer");
+}

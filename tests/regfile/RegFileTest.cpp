@@ -2,6 +2,7 @@
 
 #include <ostream>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -147,7 +148,7 @@ std::vector<Hostile> HostileFiles() {
          Unicode(kHead + kKey + "[-HKEY_LOCAL_MACHINE\\SOFTWARE\\WOW6432Node\\Quillmar\\]\n"),
          "line 4: the file would delete"},
         {"AHugeText", Unicode(kHead + kKey + "\"A\"=\"" + std::string(17u << 20, 'x') + "\"\n"),
-         "line 4: a text is longer than an import takes"},
+         "line 4: the line is longer than any line an import takes"},
         {"ValueBeforeAnyKey", Unicode(kHead + "\"A\"=\"x\"\n"), "line 3: a value before any key"},
         {"ValueAfterADeletedKey",
          Unicode(kHead + "[-HKEY_LOCAL_MACHINE\\SOFTWARE\\Quillmar\\ZEP\\X]\n\"A\"=\"x\"\n"),
@@ -297,6 +298,54 @@ TEST(RegFileReader, TakesWhatLiesUnderZepsKeyFromAnExportAboveItAndNamesTheRest)
                   "[HKEY_LOCAL_MACHINE\\SOFTWARE\\WOW6432Node\\Quillmar\\Sibling]",
                   "[-HKEY_LOCAL_MACHINE\\SOFTWARE\\WOW6432Node\\Quillmar\\Sibling\\Old]",
                   "[HKEY_CURRENT_USER\\Software\\Quillmar\\ZEP]"}));
+}
+
+TEST(RegFileReader, TakesAFileNotUtf8AsTheWesternCodePageEveryLineAlike) {
+    RegFileReader reader;
+    // The first text would be UTF-8 on its own; the file as a whole is not.
+    ASSERT_TRUE(reader.Read("REGEDIT4\r\n\r\n" + kKey + "\"a\"=\"\xC3\xA9\"\r\n\"b\"=\"\xE9\"\r\n"))
+        << reader.Problem();
+    ASSERT_EQ(reader.Content().operations.size(), 3u);
+    EXPECT_EQ(reader.Content().operations[1].data, std::string("Ã©\0", 5));
+    EXPECT_EQ(reader.Content().operations[2].data, std::string("é\0", 3));
+}
+
+TEST(RegFileReader, NamesAtMostFiftyKeysLeftOutAndCountsThemAll) {
+    std::string file = kHead;
+    for (int i = 0; i < 70; ++i)
+        file += "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Other" + std::to_string(i) + "]\n";
+    RegFileReader reader;
+    ASSERT_TRUE(reader.Read(file)) << reader.Problem();
+    EXPECT_EQ(reader.LeftOut().size(), RegFileReader::kLeftOutNamed);
+    EXPECT_EQ(reader.LeftOutCount(), 70u);
+    EXPECT_FALSE(RegFileReader().Read(kHead + "[]\n"));
+    EXPECT_FALSE(RegFileReader().Read(kHead + "[-]\n"));
+}
+
+// Streamed, the steps go to the sink as they are read and nothing is kept; the
+// path of a key is handed over as one string for all its values.
+TEST(RegFileReader, HandsEveryStepToASinkAndKeepsNone) {
+    std::string file = kHead + kKey;
+    for (int i = 0; i < 100; ++i) file += "\"v" + std::to_string(i) + "\"=dword:00000001\n";
+    RegFileReader reader;
+    size_t steps = 0;
+    std::set<const std::string*> paths;
+    ASSERT_TRUE(reader.Read(file, [&](const RegOperation& step, const std::string& key) {
+        EXPECT_EQ(key, kZep + "\\2.0");
+        paths.insert(&key);
+        steps += step.kind == Kind::SetValue;
+        return true;
+    })) << reader.Problem();
+    EXPECT_EQ(steps, 100u);
+    EXPECT_EQ(paths.size(), 1u);
+    EXPECT_TRUE(reader.Content().operations.empty());
+    EXPECT_TRUE(reader.Content().keys.empty());
+    // A sink that says stop stops the reading.
+    size_t seen = 0;
+    EXPECT_FALSE(
+        reader.Read(file, [&](const RegOperation&, const std::string&) { return ++seen < 3; }));
+    EXPECT_TRUE(reader.StoppedBySink());
+    EXPECT_EQ(seen, 3u);
 }
 
 // One key path, however long, is held once however many values follow it.

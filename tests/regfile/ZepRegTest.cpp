@@ -278,12 +278,13 @@ INSTANTIATE_TEST_SUITE_P(
         AddCase{"BinaryWith0x", {"/t", "REG_BINARY", "/d", "0xDeAd"}, 1, 0, "<absent>"},
         AddCase{"UnknownType", {"/t", "REG_TEXT", "/d", "x"}, 1, 0, "<absent>"},
         AddCase{"EmptyType", {"/t", "", "/d", "x"}, 1, 0, "<absent>"},
-        AddCase{"NoneTakesText",
+        AddCase{"NoneTakesTextAsRegStoresIt",
                 {"/t", "REG_NONE", "/d", "deadbeef"},
                 0,
                 REG_NONE,
-                std::string("deadbeef\0", 9)},
-        AddCase{"NoneWithoutData", {"/t", "reg_none"}, 0, REG_NONE, std::string(1, '\0')},
+                std::string("d\0e\0a\0d\0b\0e\0e\0f\0\0\0", 18)},
+        AddCase{"NoneWithoutData", {"/t", "reg_none"}, 0, REG_NONE, std::string(2, '\0')},
+        AddCase{"DataThatLooksLikeHelp", {"/d", "-h"}, 0, REG_SZ, std::string("-h\0", 3)},
         AddCase{"DwordWithoutData", {"/t", "REG_DWORD"}, 1, 0, "<absent>"},
         AddCase{"DwordHexPrefixTwice", {"/t", "REG_DWORD", "/d", "00x123"}, 1, 0, "<absent>"},
         AddCase{"DwordLittleEndianName",
@@ -346,6 +347,29 @@ INSTANTIATE_TEST_SUITE_P(
                 REG_MULTI_SZ,
                 std::string("two\\0\0strings\0\0", 15)}),
     [](const auto& info) { return std::string(info.param.what); });
+
+TEST_F(ZepReg, AnExportTakenAboveZepsKeyImportsWhatLiesUnderItAndNamesTheRest) {
+    WriteFile(File("above.reg"),
+              Unicode("Windows Registry Editor Version 5.00\n\n"
+                      "[HKEY_LOCAL_MACHINE\\SOFTWARE\\WOW6432Node\\Quillmar]\n"
+                      "\"Vendor\"=\"Quillmar\"\n\n"
+                      "[HKEY_LOCAL_MACHINE\\SOFTWARE\\WOW6432Node\\Quillmar\\Sibling]\n"
+                      "\"X\"=dword:00000001\n\n"
+                      "[HKEY_LOCAL_MACHINE\\SOFTWARE\\WOW6432Node\\Quillmar\\ZEP\\2.0\\Settings]\n"
+                      "\"NameDisplay\"=dword:00000002\n"));
+    Result result = Zepreg({"import", File("above.reg")});
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_NE(result.out.find("These keys of the file lie outside "
+                              "HKEY_LOCAL_MACHINE\\SOFTWARE\\Quillmar\\ZEP and were left out:\n"
+                              "  [HKEY_LOCAL_MACHINE\\SOFTWARE\\WOW6432Node\\Quillmar]\n"
+                              "  [HKEY_LOCAL_MACHINE\\SOFTWARE\\WOW6432Node\\Quillmar\\Sibling]\n"),
+              std::string::npos)
+        << result.out;
+    EXPECT_EQ(ReadRaw((kZep + "\\2.0\\Settings").c_str(), "NameDisplay"),
+              std::string("\x02\0\0\0", 4));
+    EXPECT_FALSE(KeyExists("Software\\Quillmar\\Sibling"));
+    EXPECT_EQ(ReadRaw("Software\\Quillmar", "Vendor"), "<absent>");
+}
 
 TEST_F(ZepReg, AddWithoutAValueNameSetsTheKeysDefaultValue) {
     const std::string key = "HKLM\\SOFTWARE\\Quillmar\\ZEP\\T";
