@@ -99,6 +99,35 @@ protected:
         PressIn(main, {"Tab", "Tab", "Tab"});
         person.Type(name);
     }
+    // Add by name from the main window: the name typed and OK pressed. The dialog's line.
+    std::string AddByName(const std::string& main, const std::string& name) {
+        PressIn(main, {"Tab", "Tab", "Tab", "Tab", "Return"});
+        std::string byName = Await("dialog opened 144");
+        EXPECT_TRUE(person.Focus(WindowOf(byName)));
+        person.Type(name);
+        person.Press({"Return"});
+        return byName;
+    }
+    // With adding by name on, the program started and a name added that the account
+    // system cannot answer for: the person is told so, not that it does not exist, and
+    // nothing is stored.
+    void ExpectAddByNameToSayNoAnswer(const std::string& name) {
+        ASSERT_TRUE(regtest::SetString(kSettingsPath, "AvoidUserList", "Y"));
+        Start();
+        std::string main = Await("dialog opened 102");
+        Await("waiting");
+        std::string byName = AddByName(main, name);
+        std::string box = Await("box shown");
+        EXPECT_NE(box.find("The account system did not answer about " + name), std::string::npos)
+            << box;
+        EXPECT_EQ(box.find("does not exist"), std::string::npos) << box;
+        PressIn(box, {"Return"});
+        ASSERT_TRUE(person.WaitForFocus(WindowOf(byName)));
+        person.Press({"Escape"});
+        Await("dialog closed 144 result=2");
+        Quit(main);
+        EXPECT_FALSE(regtest::KeyExists(UserPath(name).c_str()));
+    }
     void Quit(const std::string& main) {
         PressIn(main, {"Escape"});
         Await("dialog closed 102");

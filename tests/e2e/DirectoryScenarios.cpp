@@ -8,11 +8,7 @@ TEST_F(Directory, ADirectoryAccountIsAddedByNameWithItsHomeAndFullName) {
     ASSERT_TRUE(SetString(kSettingsPath, "AvoidUserList", "Y"));
     Start();
     std::string main = Await("dialog opened 102");
-    PressIn(main, {"Tab", "Tab", "Tab", "Tab", "Return"});
-    std::string byName = Await("dialog opened 144");
-    ASSERT_TRUE(person.Focus(WindowOf(byName)));
-    person.Type("ldapuser1");
-    person.Press({"Return"});
+    AddByName(main, "ldapuser1");
     Await("dialog closed 144 result=1");
     Await("list 1003 added \"ldapuser1 (Ldap User 1)\"");
     Quit(main);
@@ -123,11 +119,7 @@ TEST_F(Directory, AZepGroupKeptInTheDirectoryIsUsedAsItIsAndItsMembersChangedOnl
     Start();
     main = Await("dialog opened 102");
     Await("waiting");
-    PressIn(main, {"Tab", "Tab", "Tab", "Tab", "Return"});
-    std::string byName = Await("dialog opened 144");
-    ASSERT_TRUE(person.Focus(WindowOf(byName)));
-    person.Type("ldapuser2");
-    person.Press({"Return"});
+    AddByName(main, "ldapuser2");
     box = Await("box shown");
     EXPECT_NE(box.find("The group ZEP_USERS is kept in the directory, not on this computer, and "
                        "ldapuser2 is not a member of it:"),

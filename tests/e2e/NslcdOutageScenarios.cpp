@@ -42,26 +42,8 @@ INSTANTIATE_TEST_SUITE_P(Outages, DirectoryOutage,
                          });
 
 TEST_F(Directory, AddByNameDuringAnOutageSaysTheAccountSystemDidNotAnswer) {
-    ASSERT_TRUE(SetString(kSettingsPath, "AvoidUserList", "Y"));
     Control("stop-nslcd");
-    Start();
-    std::string main = Await("dialog opened 102");
-    Await("waiting");
-    PressIn(main, {"Tab", "Tab", "Tab", "Tab", "Return"});
-    std::string byName = Await("dialog opened 144");
-    ASSERT_TRUE(person.Focus(WindowOf(byName)));
-    person.Type("ldapuser1");
-    person.Press({"Return"});
-    std::string box = Await("box shown");
-    EXPECT_NE(box.find("The account system did not answer about ldapuser1"), std::string::npos)
-        << box;
-    EXPECT_EQ(box.find("does not exist"), std::string::npos) << box;
-    PressIn(box, {"Return"});
-    ASSERT_TRUE(person.WaitForFocus(WindowOf(byName)));
-    person.Press({"Escape"});
-    Await("dialog closed 144 result=2");
-    Quit(main);
-    EXPECT_FALSE(KeyExists(UserPath("ldapuser1").c_str()));
+    ExpectAddByNameToSayNoAnswer("ldapuser1");
 }
 
 TEST_F(Directory, AFirstStartDuringAnOutageMakesNoLocalGroupThatCouldHideTheDirectorys) {
@@ -83,11 +65,7 @@ TEST_F(Directory, AnAccountJustMadeInTheDirectoryIsFoundAtTheNextTry) {
     Start();
     std::string main = Await("dialog opened 102");
     Await("waiting");
-    PressIn(main, {"Tab", "Tab", "Tab", "Tab", "Return"});
-    std::string byName = Await("dialog opened 144");
-    ASSERT_TRUE(person.Focus(WindowOf(byName)));
-    person.Type("newcomer");
-    person.Press({"Return"});
+    std::string byName = AddByName(main, "newcomer");
     std::string box = Await("box shown");
     EXPECT_NE(box.find("User newcomer does not exist."), std::string::npos) << box;
     PressIn(box, {"Return"});

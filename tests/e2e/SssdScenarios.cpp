@@ -102,24 +102,6 @@ TEST_F(Sssd, StillOfflineOnceTheServerIsBackNothingIsOfferedAndOnlineTheDeletedP
 }
 
 TEST_F(Sssd, AddByNameOfAnUncachedUserOfflineSaysTheAccountSystemDidNotAnswer) {
-    ASSERT_TRUE(SetString(kSettingsPath, "AvoidUserList", "Y"));
     Control("offline");
-    Start();
-    std::string main = Await("dialog opened 102");
-    Await("waiting");
-    PressIn(main, {"Tab", "Tab", "Tab", "Tab", "Return"});
-    std::string byName = Await("dialog opened 144");
-    ASSERT_TRUE(person.Focus(WindowOf(byName)));
-    person.Type("ldapuser3");
-    person.Press({"Return"});
-    std::string box = Await("box shown");
-    EXPECT_NE(box.find("The account system did not answer about ldapuser3"), std::string::npos)
-        << box;
-    EXPECT_EQ(box.find("does not exist"), std::string::npos) << box;
-    PressIn(box, {"Return"});
-    ASSERT_TRUE(person.WaitForFocus(WindowOf(byName)));
-    person.Press({"Escape"});
-    Await("dialog closed 144 result=2");
-    Quit(main);
-    EXPECT_FALSE(KeyExists(UserPath("ldapuser3").c_str()));
+    ExpectAddByNameToSayNoAnswer("ldapuser3");
 }
