@@ -83,8 +83,8 @@ const std::vector<StringEntry>& ZepStringTable() {
          "the group there."},
         {IDS_GROUP_NOT_OURS,
          "The group %s is a system group that ZEP Administrator did not make, so it does not "
-         "change its members: %s stays in that group as before. Remove that group, or give "
-         "it another name, so that ZEP Administrator can make its own."},
+         "change its members: %s was neither added to it nor removed from it. Remove that "
+         "group, or give it another name, so that ZEP Administrator can make its own."},
         {IDS_RECORD_KEPT,
          "The details of %s were stored, but could not be taken back: the user stays in the "
          "ZEP database without being a member of %s."},

@@ -158,13 +158,13 @@ INSTANTIATE_TEST_SUITE_P(
                     "must remove jdoe from the group there."},
         RefusalCase{kMembershipRefusedSystemGroup,
                     "The group ZEP_USERS is a system group that ZEP Administrator did not make, "
-                    "so it does not change its members: jdoe stays in that group as before. "
-                    "Remove that group, or give it another name, so that ZEP Administrator can "
-                    "make its own.",
+                    "so it does not change its members: jdoe was neither added to it nor removed "
+                    "from it. Remove that group, or give it another name, so that ZEP "
+                    "Administrator can make its own.",
                     "The group ZEP_USERS is a system group that ZEP Administrator did not make, "
-                    "so it does not change its members: jdoe stays in that group as before. "
-                    "Remove that group, or give it another name, so that ZEP Administrator can "
-                    "make its own."}),
+                    "so it does not change its members: jdoe was neither added to it nor removed "
+                    "from it. Remove that group, or give it another name, so that ZEP "
+                    "Administrator can make its own."}),
     [](const auto& info) { return info.param.refusal == 1 ? "GroupInDirectory" : "SystemGroup"; });
 
 TEST_F(Records, AGroupFailureWhileUpdatingIsIgnored) {
