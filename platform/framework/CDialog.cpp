@@ -180,14 +180,26 @@ void CDialog::Dispatch(UINT message, UINT code, int id, WPARAM wParam, LPARAM lP
 
 void CDialog::OpenSystemMenu() {
     if (!dialog_) return;
+    const QPoint corner = dialog_->frameGeometry().topLeft();
+    OpenSystemMenuAt(corner.x(), corner.y());
+}
+
+void CDialog::OpenSystemMenuAt(int screenX, int screenY) {
+    if (!dialog_) return;
     QMenu menu(dialog_);
     menu.setObjectName("systemMenu");
     if (lcUi().isInfoEnabled())
-        QObject::connect(&menu, &QMenu::aboutToShow, &menu, [&menu] {
-            // Queued, so that the line comes once the menu is up and holds the keyboard.
+        QObject::connect(&menu, &QMenu::aboutToShow, &menu, [this, &menu] {
+            // Queued, so that the line comes once the menu is up and holds the keyboard;
+            // where it stands is told from the window's top left.
             QMetaObject::invokeMethod(
                 &menu,
-                [&menu] { qCInfo(lcUi).noquote() << "menu opened window=" + UiLogWindow(&menu); },
+                [this, &menu] {
+                    const QPoint offset = menu.pos() - dialog_->frameGeometry().topLeft();
+                    qCInfo(lcUi).noquote()
+                        << "menu opened window=" + UiLogWindow(&menu) +
+                               QString(" at=%1,%2").arg(offset.x()).arg(offset.y());
+                },
                 Qt::QueuedConnection);
         });
     QObject::connect(menu.addAction("Minimize"), &QAction::triggered,
@@ -203,7 +215,7 @@ void CDialog::OpenSystemMenu() {
         QAction* action = menu.addAction(QString::fromLocal8Bit(item.text.c_str()));
         QObject::connect(action, &QAction::triggered, [this, id] { OnSysCommand(id, 0); });
     }
-    menu.exec(QCursor::pos());
+    menu.exec(QPoint(screenX, screenY));
 }
 
 BOOL CMenu::AppendMenu(UINT flags, UINT id, LPCSTR text) {

@@ -41,7 +41,10 @@ public:
     void PostMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
     // Runs the dialog's handling of a control notification, as a control would.
     void SendNotify(int id, UINT code);
+    // The window menu, at the window's top left as window managers open it from the
+    // keyboard, or at a point of the screen where the person clicked.
     void OpenSystemMenu();
+    void OpenSystemMenuAt(int screenX, int screenY);
     bool IsModalEnded() const { return ended_; }
     int ModalResult() const { return result_; }
     UINT TemplateId() const { return templateId_; }

@@ -350,5 +350,9 @@ void DialogWidget::showEvent(QShowEvent* event) {
 
 void DialogWidget::contextMenuEvent(QContextMenuEvent* event) {
     if (childAt(event->pos()) && !qobject_cast<QGroupBox*>(childAt(event->pos()))) return;
-    owner_->OpenSystemMenu();
+    // From the keyboard the window's own corner; from the mouse where it was clicked.
+    if (event->reason() == QContextMenuEvent::Mouse)
+        owner_->OpenSystemMenuAt(event->globalPos().x(), event->globalPos().y());
+    else
+        owner_->OpenSystemMenu();
 }

@@ -15,8 +15,11 @@ TEST_P(WindowMenuKeys, OpenTheWindowMenuWhoseAboutEscapeCloses) {
     Configure();
     Start();
     std::string main = Await("dialog opened 102");
+    // The pointer far from the window: the menu opens at the window's corner regardless.
+    person.MovePointer(1000, 750);
     PressIn(main, {GetParam()});
-    Await("menu opened");
+    std::string menu = Await("menu opened");
+    EXPECT_NE(menu.find(" at=0,0"), std::string::npos) << menu;
     // The last item, behind the separator.
     person.Press({"Up", "Return"});
     std::string about = Await("dialog opened 100");

@@ -50,6 +50,10 @@ void Person::Click(const std::string& window, int x, int y, int clicks) {
              "--repeat", std::to_string(clicks), "--delay", "80", "1"});
 }
 
+void Person::MovePointer(int x, int y) {
+    Xdotool({"mousemove", std::to_string(x), std::to_string(y)});
+}
+
 bool Person::Size(const std::string& window, int& width, int& height) {
     std::string shell;
     if (Xdotool({"getwindowgeometry", "--shell", window}, &shell) != 0) return false;

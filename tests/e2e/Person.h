@@ -19,6 +19,8 @@ public:
     void Type(const std::string& text);
     // Clicks at a point given in the window's own pixels.
     void Click(const std::string& window, int x, int y, int clicks = 1);
+    // Moves the pointer to a point of the screen, clicking nothing.
+    void MovePointer(int x, int y);
     // The window's size in pixels.
     bool Size(const std::string& window, int& width, int& height);
 
