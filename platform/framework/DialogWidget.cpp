@@ -135,6 +135,10 @@ void DialogWidget::Build(const DialogTemplate& dialogTemplate) {
             label->setWordWrap(false);
             place.setWidth(std::max(place.width(), label->sizeHint().width()));
         }
+        // An icon control takes the size of its picture, frame and all, as the platform
+        // sizes it: the template's box may be narrower than the picture in this font.
+        if (auto* label = qobject_cast<QLabel*>(widget); label && !label->pixmap().isNull())
+            place.setSize(label->sizeHint());
         // So does a check box, with its box.
         if (auto* check = qobject_cast<QCheckBox*>(widget))
             place.setWidth(std::max(place.width(), check->sizeHint().width()));

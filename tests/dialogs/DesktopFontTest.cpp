@@ -33,7 +33,8 @@ QSize DialogSize(UINT id) {
     return dialog.Widget()->size();
 }
 
-// Every text of the dialog that does not fit the control that shows it.
+// Every text of the dialog that does not fit the control that shows it, and every
+// picture cut by its frame.
 std::vector<std::string> CutTexts(UINT id) {
     CDialog dialog(id);
     EXPECT_TRUE(dialog.Create());
@@ -45,6 +46,14 @@ std::vector<std::string> CutTexts(UINT id) {
         if (auto* label = qobject_cast<QLabel*>(child); label && label->pixmap().isNull()) {
             text = label->wordWrap() ? QString() : label->text();
             needed = label->sizeHint();
+        } else if (label) {
+            const QSize picture = label->sizeHint();
+            if (picture.width() > child->width() || picture.height() > child->height())
+                cut.push_back("the icon needs " + std::to_string(picture.width()) + "x" +
+                              std::to_string(picture.height()) + ", has " +
+                              std::to_string(child->width()) + "x" +
+                              std::to_string(child->height()));
+            continue;
         } else if (auto* push = qobject_cast<QPushButton*>(child)) {
             // A push button's own size hint asks for a minimum width besides its text.
             text = push->text();
