@@ -7,11 +7,7 @@
 #include "store/RegistryPaths.h"
 #include "store/UserRecords.h"
 
-namespace {
-
-enum class Verdict { InOrder, AccountGone, LeftGroup, Unreadable };
-
-Verdict Examine(const char* name) {
+Verdict ExamineUser(const char* name) {
     // An account system that cannot answer says "no such account" too: only a
     // membership query tells the two apart, so that no record is offered for deletion
     // because of an outage.
@@ -25,6 +21,8 @@ Verdict Examine(const char* name) {
             return exists ? Verdict::InOrder : Verdict::AccountGone;
     }
 }
+
+namespace {
 
 bool AskToDelete(UINT question, const char* name) {
     CString text;
@@ -44,7 +42,7 @@ int CheckUserConsistency() {
         if (RegEnumKeyExA(users, index, name, &length, nullptr, nullptr, nullptr, nullptr) !=
             ERROR_SUCCESS)
             break;
-        Verdict verdict = Examine(name);
+        Verdict verdict = ExamineUser(name);
         if (verdict == Verdict::Unreadable) {
             AfxMessageBox(IDS_READ_ERROR, MB_ICONHAND);
             break;

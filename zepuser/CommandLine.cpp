@@ -1,0 +1,283 @@
+#include "zepuser/CommandLine.h"
+
+#include <functional>
+#include <map>
+#include <set>
+
+namespace {
+
+enum class Takes { Flag, Value };
+
+struct Option {
+    Takes takes;
+    std::set<std::string> verbs;
+    std::function<bool(Request&, const std::string& value, std::string& error)> store;
+};
+
+bool YesNo(const std::string& value, std::optional<bool>& out, const char* option,
+           std::string& error) {
+    if (value == "yes" || value == "no") {
+        out = value == "yes";
+        return true;
+    }
+    error = std::string(option) + " takes yes or no, not \"" + value + "\"";
+    return false;
+}
+
+// Each single-valued option once: a second would silently win over the first.
+template <typename T>
+bool Once(std::optional<T>& field, T value, const char* option, std::string& error) {
+    if (field) {
+        error = std::string(option) + " is given twice";
+        return false;
+    }
+    field = std::move(value);
+    return true;
+}
+
+bool OnceFlag(bool& field, const char* option, std::string& error) {
+    if (field) {
+        error = std::string(option) + " is given twice";
+        return false;
+    }
+    field = true;
+    return true;
+}
+
+const std::set<std::string> kChanging = {"set", "delete", "check", "options"};
+
+const std::map<std::string, Option>& Options() {
+    static const std::map<std::string, Option> options = {
+        {"--home",
+         {Takes::Value,
+          {"set"},
+          [](Request& r, const std::string& v, std::string& e) {
+              return Once(r.home, v, "--home", e);
+          }}},
+        {"--admin",
+         {Takes::Value,
+          {"set"},
+          [](Request& r, const std::string& v, std::string& e) {
+              if (r.admin) {
+                  e = "--admin is given twice";
+                  return false;
+              }
+              return YesNo(v, r.admin, "--admin", e);
+          }}},
+        {"--same-as",
+         {Takes::Value,
+          {"set"},
+          [](Request& r, const std::string& v, std::string& e) {
+              if (v.empty()) {
+                  e = "--same-as needs a user; --no-same-as removes the template";
+                  return false;
+              }
+              return Once(r.sameAs, v, "--same-as", e);
+          }}},
+        {"--no-same-as",
+         {Takes::Flag,
+          {"set"},
+          [](Request& r, const std::string&, std::string& e) {
+              return OnceFlag(r.noSameAs, "--no-same-as", e);
+          }}},
+        {"--env",
+         {Takes::Value,
+          {"set"},
+          [](Request& r, const std::string& v, std::string& e) {
+              const size_t equals = v.find('=');
+              if (equals == std::string::npos || equals == 0) {
+                  e = "--env takes NAME=VALUE, not \"" + v + "\"";
+                  return false;
+              }
+              r.env.emplace_back(v.substr(0, equals), v.substr(equals + 1));
+              return true;
+          }}},
+        {"--unset-env",
+         {Takes::Value,
+          {"set"},
+          [](Request& r, const std::string& v, std::string& e) {
+              if (v.empty()) {
+                  e = "--unset-env needs a variable's name";
+                  return false;
+              }
+              r.unsetEnv.push_back(v);
+              return true;
+          }}},
+        {"--exclusive-env",
+         {Takes::Flag,
+          {"set"},
+          [](Request& r, const std::string&, std::string& e) {
+              return OnceFlag(r.exclusiveEnv, "--exclusive-env", e);
+          }}},
+        {"--create-account",
+         {Takes::Flag,
+          {"set"},
+          [](Request& r, const std::string&, std::string& e) {
+              return OnceFlag(r.createAccount, "--create-account", e);
+          }}},
+        {"--full-name",
+         {Takes::Value,
+          {"set"},
+          [](Request& r, const std::string& v, std::string& e) {
+              return Once(r.fullName, v, "--full-name", e);
+          }}},
+        {"--description",
+         {Takes::Value,
+          {"set"},
+          [](Request& r, const std::string& v, std::string& e) {
+              return Once(r.description, v, "--description", e);
+          }}},
+        {"--password-stdin",
+         {Takes::Flag,
+          {"set"},
+          [](Request& r, const std::string&, std::string& e) {
+              return OnceFlag(r.passwordStdin, "--password-stdin", e);
+          }}},
+        {"--apply",
+         {Takes::Flag,
+          {"check"},
+          [](Request& r, const std::string&, std::string& e) {
+              return OnceFlag(r.apply, "--apply", e);
+          }}},
+        {"--name-display",
+         {Takes::Value,
+          {"options"},
+          [](Request& r, const std::string& v, std::string& e) {
+              if (v.size() != 1 || v[0] < '0' || v[0] > '3') {
+                  e = "--name-display takes 0, 1, 2 or 3, not \"" + v + "\"";
+                  return false;
+              }
+              return Once(r.nameDisplay, v[0] - '0', "--name-display", e);
+          }}},
+        {"--domain",
+         {Takes::Value,
+          {"options"},
+          [](Request& r, const std::string& v, std::string& e) {
+              if (v.empty()) {
+                  e = "--domain needs a domain; --no-domain removes it";
+                  return false;
+              }
+              return Once(r.domain, v, "--domain", e);
+          }}},
+        {"--no-domain",
+         {Takes::Flag,
+          {"options"},
+          [](Request& r, const std::string&, std::string& e) {
+              return OnceFlag(r.noDomain, "--no-domain", e);
+          }}},
+        {"--add-by-name",
+         {Takes::Value,
+          {"options"},
+          [](Request& r, const std::string& v, std::string& e) {
+              if (r.addByName) {
+                  e = "--add-by-name is given twice";
+                  return false;
+              }
+              return YesNo(v, r.addByName, "--add-by-name", e);
+          }}},
+        {"--check",
+         {Takes::Flag, kChanging,
+          [](Request& r, const std::string&, std::string& e) {
+              return OnceFlag(r.check, "--check", e);
+          }}},
+        {"--diff",
+         {Takes::Flag, kChanging,
+          [](Request& r, const std::string&, std::string& e) {
+              return OnceFlag(r.diff, "--diff", e);
+          }}},
+        {"--detailed-exitcodes",
+         {Takes::Flag, kChanging,
+          [](Request& r, const std::string&, std::string& e) {
+              return OnceFlag(r.detailedExitcodes, "--detailed-exitcodes", e);
+          }}},
+        {"--json",
+         {Takes::Flag,
+          {"show", "set", "delete", "check", "options"},
+          [](Request& r, const std::string&, std::string& e) {
+              return OnceFlag(r.json, "--json", e);
+          }}},
+    };
+    return options;
+}
+
+bool NeedsName(const std::string& verb) {
+    return verb == "set" || verb == "delete";
+}
+
+bool TakesName(const std::string& verb) {
+    return NeedsName(verb) || verb == "show";
+}
+
+bool CheckCombinations(const Request& r, std::string& error) {
+    if (r.sameAs && r.noSameAs) error = "--same-as and --no-same-as exclude each other";
+    if (r.domain && r.noDomain) error = "--domain and --no-domain exclude each other";
+    for (const std::string& name : r.unsetEnv) {
+        for (const auto& variable : r.env) {
+            if (variable.first == name) error = "the variable " + name + " is both set and unset";
+        }
+    }
+    if (NeedsName(r.verb) && !r.name) error = r.verb + " needs a user's name";
+    return error.empty();
+}
+
+}  // namespace
+
+bool ParseCommandLine(const std::vector<std::string>& args, Request& request, std::string& error) {
+    if (args.empty()) {
+        error = "a verb is needed: show, set, delete, check or options";
+        return false;
+    }
+    request.verb = args[0];
+    if (request.verb != "show" && !kChanging.count(request.verb)) {
+        error = "no such verb: " + request.verb;
+        return false;
+    }
+    for (size_t i = 1; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (arg.rfind("--", 0) != 0) {
+            if (!TakesName(request.verb) || request.name) {
+                error = "unexpected argument: " + arg;
+                return false;
+            }
+            request.name = arg;
+            continue;
+        }
+        const size_t equals = arg.find('=');
+        const std::string key = arg.substr(0, equals);
+        auto found = Options().find(key);
+        if (found == Options().end() || !found->second.verbs.count(request.verb)) {
+            error = request.verb + " takes no option " + key;
+            return false;
+        }
+        std::string value;
+        if (found->second.takes == Takes::Value) {
+            if (equals != std::string::npos) {
+                value = arg.substr(equals + 1);
+            } else if (i + 1 < args.size()) {
+                value = args[++i];
+            } else {
+                error = key + " needs a value";
+                return false;
+            }
+        } else if (equals != std::string::npos) {
+            error = key + " takes no value";
+            return false;
+        }
+        if (!found->second.store(request, value, error)) return false;
+    }
+    return CheckCombinations(request, error);
+}
+
+const char* UsageText() {
+    return "usage:\n"
+           "  zepuser show [NAME] [--json]\n"
+           "  zepuser set NAME [--home DIR] [--admin yes|no] [--same-as USER|--no-same-as]\n"
+           "                   [--env NAME=VALUE]... [--unset-env NAME]... [--exclusive-env]\n"
+           "                   [--create-account] [--full-name TEXT] [--description TEXT]\n"
+           "                   [--password-stdin]\n"
+           "  zepuser delete NAME\n"
+           "  zepuser check [--apply]\n"
+           "  zepuser options [--name-display 0|1|2|3] [--domain DOMAIN|--no-domain]\n"
+           "                  [--add-by-name yes|no]\n"
+           "every verb but show also takes --check, --diff, --json and --detailed-exitcodes\n";
+}

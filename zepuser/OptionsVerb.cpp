@@ -1,0 +1,88 @@
+#include "app/CAdminApp.h"
+#include "registry/RegWriteScope.h"
+#include "res/resource.h"
+#include "seclib/VRNKSec.h"
+#include "store/DisplayName.h"
+#include "store/Settings.h"
+#include "zepuser/Setup.h"
+#include "zepuser/Verbs.h"
+
+namespace {
+
+struct OptionState {
+    int nameDisplay = 2;
+    std::optional<std::string> domain;
+    bool addByName = false;
+
+    Json ToJson() const {
+        return Json::Object()
+            .Set("name_display", Json::Number(nameDisplay))
+            .Set("domain", domain ? Json::Text(*domain) : Json::Null())
+            .Set("add_by_name", Json::Bool(addByName));
+    }
+    friend bool operator==(const OptionState&, const OptionState&) = default;
+};
+
+OptionState ReadOptions() {
+    OptionState state;
+    state.nameDisplay = static_cast<int>(GetSettingDword("NameDisplay", 2));
+    char domain[255];
+    if (GetSettingString("Domain", domain, sizeof(domain))) state.domain = domain;
+    state.addByName = GetSettingFlag("AvoidUserList", false);
+    return state;
+}
+
+OptionState Wanted(const Request& request, OptionState state) {
+    if (request.nameDisplay) state.nameDisplay = *request.nameDisplay;
+    if (request.domain) state.domain = *request.domain;
+    if (request.noDomain) state.domain.reset();
+    if (request.addByName) state.addByName = *request.addByName;
+    return state;
+}
+
+bool Store(const OptionState& from, const OptionState& to) {
+    RegWriteScope scope;
+    bool stored = true;
+    if (to.nameDisplay != from.nameDisplay)
+        stored = SetSettingDword("NameDisplay", static_cast<DWORD>(to.nameDisplay));
+    if (stored && to.domain != from.domain)
+        stored =
+            to.domain ? SetSettingString("Domain", to.domain->c_str()) : DeleteSetting("Domain");
+    if (stored && to.addByName != from.addByName)
+        stored = SetSettingString("AvoidUserList", to.addByName ? "Y" : "N");
+    if (stored && scope.End() == ERROR_SUCCESS) return true;
+    scope.Cancel();
+    return false;
+}
+
+}  // namespace
+
+Outcome SetOptions(const Request& request) {
+    Outcome outcome;
+    const OptionState before = ReadOptions();
+    const OptionState wanted = Wanted(request, before);
+    outcome.before = before.ToJson();
+    outcome.after = wanted.ToJson();
+    if (wanted == before) return outcome.Say("options: nothing to change");
+    // The domain is the account system's, as in the dialog.
+    if (wanted.domain != before.domain && (IsRegistryMode() || IsDomainController())) {
+        outcome.after = before.ToJson();
+        return outcome.Fail(Outcome::kRefused,
+                            "the domain cannot be set in registry-password mode or on a "
+                            "domain controller");
+    }
+    outcome.changed = true;
+    if (request.check) return outcome.Say("options would change");
+    if (!EnsureDatabase(outcome, false)) return outcome;
+    if (!Store(before, wanted)) {
+        outcome.after = before.ToJson();
+        return outcome.Fail(Outcome::kRefused, "The options were not stored because of an error.");
+    }
+    LoadNameDisplay();
+    outcome.Say("options changed");
+    if (wanted.domain != before.domain) {
+        outcome.Say(LoadedMessage(IDS_RESTART_SERVICE));
+    }
+    outcome.after = ReadOptions().ToJson();
+    return outcome;
+}

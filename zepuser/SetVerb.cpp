@@ -1,0 +1,300 @@
+#include <cerrno>
+#include <cstring>
+
+#include "app/CAdminApp.h"
+#include "framework/WinBase.h"
+#include "registry/Hive.h"
+#include "registry/RegWriteScope.h"
+#include "res/resource.h"
+#include "seclib/VRNKSec.h"
+#include "store/UserRecords.h"
+#include "zepuser/MessageLog.h"
+#include "zepuser/Setup.h"
+#include "zepuser/UserState.h"
+#include "zepuser/Verbs.h"
+
+namespace {
+
+bool SameName(const std::string& a, const std::string& b) {
+    return registry::FoldName(a) == registry::FoldName(b);
+}
+
+// A home folder made for a new account: taken away again, while still empty, unless
+// the account is made.
+class MadeHome {
+public:
+    MadeHome() = default;
+    ~MadeHome() {
+        if (!path_.empty()) RemoveDirectoryA(path_.c_str());
+    }
+    MadeHome(const MadeHome&) = delete;
+    MadeHome& operator=(const MadeHome&) = delete;
+    void Made(const std::string& path) { path_ = path; }
+    void Keep() { path_.clear(); }
+
+private:
+    std::string path_;
+};
+
+// A failure of the program's own code: what it said, or fallback when it said nothing;
+// no answer when the account system gave none.
+Outcome& Failed(Outcome& outcome, std::vector<std::string> said, UINT fallback) {
+    for (std::string& message : said) outcome.Say(std::move(message));
+    if (said.empty()) outcome.Say(LoadedMessage(fallback));
+    outcome.status = GetLookupError() ? Outcome::kNoAnswer : Outcome::kRefused;
+    return outcome;
+}
+
+bool Refuse(Outcome& outcome, std::string why) {
+    outcome.Fail(Outcome::kRefused, std::move(why));
+    return false;
+}
+
+bool RefuseName(const std::string& name, Outcome& outcome) {
+    const char* fault = NewUserNameFault(name.c_str());
+    if (!fault) return false;
+    CString text;
+    text.Format(IDS_BAD_USER_NAME, name.c_str(), fault);
+    outcome.Fail(Outcome::kRefused, text.str());
+    return true;
+}
+
+// A template must be another ZEP user without one of its own, and the user must not be
+// one: ZEP follows a template one step only.
+bool TemplateAllowed(const std::string& name, const std::string& target, Outcome& outcome) {
+    if (SameName(name, target)) {
+        outcome.Fail(Outcome::kRefused, name + " cannot be its own template");
+        return false;
+    }
+    std::optional<UserState> chosen = ReadUserState(target);
+    if (!chosen) {
+        outcome.Fail(Outcome::kRefused, target + " is not a ZEP user and cannot be a template");
+        return false;
+    }
+    if (chosen->sameAs) {
+        outcome.Fail(Outcome::kRefused, target + " has a template of its own (" + *chosen->sameAs +
+                                            ") and cannot be one");
+        return false;
+    }
+    CString users;
+    if (FindTemplateUsers(name.c_str(), users) > 0) {
+        outcome.Fail(Outcome::kRefused, name + " is the template of " + users.str() +
+                                            " and cannot have one of its own");
+        return false;
+    }
+    return true;
+}
+
+bool CreateAccount(const Request& request, MessageLog& log, Outcome& outcome) {
+    const std::string& name = *request.name;
+    if (name.size() < 2) return Refuse(outcome, LoadedMessage(IDS_NAME_TOO_SHORT));
+    if (RefuseName(name, outcome)) return false;
+    if (!request.home || request.home->empty())
+        return Refuse(outcome, LoadedMessage(IDS_SELECT_HOME));
+    const std::string& home = *request.home;
+    if (home[0] != '/') return Refuse(outcome, LoadedMessage(IDS_HOME_NOT_ABSOLUTE));
+    if (request.fullName)
+        return Refuse(outcome,
+                      "an account's full name is not set here: --full-name is kept only in "
+                      "registry-password mode");
+    if (request.check) {
+        outcome.Say("the account " + name + " would be made");
+        return true;
+    }
+    MadeHome made;
+    const bool madeHome = !PathExists(home.c_str());
+    if (madeHome) {
+        if (!CreateDirectoryA(home.c_str(), nullptr)) {
+            CString text;
+            text.Format(IDS_HOME_NOT_CREATED, static_cast<int>(GetLastError()));
+            outcome.Fail(Outcome::kRefused, text.str() + ": " + home);
+            return false;
+        }
+        made.Made(home);
+    }
+    if (!AddNtUser(name.c_str(), request.password.value_or("").c_str(),
+                   request.description.value_or("").c_str(), home.c_str())) {
+        Failed(outcome, log.Take(), IDS_NT_ADD_FAILED);
+        return false;
+    }
+    made.Keep();
+    outcome.changed = true;
+    outcome.Say("the account " + name + " was made");
+    if (madeHome && !SetHomeDirOwner(name.c_str(), home.c_str())) {
+        CString text;
+        text.Format(IDS_HOME_NOT_HANDED, home.c_str(), name.c_str());
+        outcome.Say(text.str());
+    }
+    return true;
+}
+
+bool AddAccountRecord(const Request& request, MessageLog& log, Outcome& outcome, UserState& added) {
+    const std::string& name = *request.name;
+    if (!UserExists(name.c_str())) {
+        if (GetLookupError()) {
+            outcome.Fail(Outcome::kNoAnswer, NoAnswerMessage(name));
+            return false;
+        }
+        if (!request.createAccount) {
+            outcome.Fail(Outcome::kRefused, Message(IDS_NO_SUCH_USER, name));
+            return false;
+        }
+        if (!CreateAccount(request, log, outcome)) return false;
+    } else if (IsSystemAccount(name.c_str())) {
+        outcome.Fail(Outcome::kRefused, name + " is a system account and cannot be a ZEP user.");
+        return false;
+    }
+    if (!EnsureZepGroup(outcome, request.check)) return false;
+    if (request.check) {
+        CString home;
+        if (request.home)
+            added.home = *request.home;
+        else if (ReadAccountHome(name.c_str(), home))
+            added.home = home.str();
+        return true;
+    }
+    if (!AddUserRecord(name.c_str(), request.home ? request.home->c_str() : nullptr, nullptr,
+                       nullptr, nullptr)) {
+        Failed(outcome, log.Take(), IDS_NT_ADD_FAILED);
+        return false;
+    }
+    return true;
+}
+
+bool AddRegistryRecord(const Request& request, MessageLog& log, Outcome& outcome,
+                       UserState& added) {
+    const std::string& name = *request.name;
+    if (RefuseName(name, outcome)) return false;
+    added.home = request.home.value_or("");
+    if (request.check) return true;
+    const auto text = [](const std::optional<std::string>& value) {
+        return value ? value->c_str() : nullptr;
+    };
+    if (!AddUserRecord(name.c_str(), text(request.home), text(request.password),
+                       text(request.fullName), text(request.description))) {
+        Failed(outcome, log.Take(), IDS_ZEP_ADD_FAILED);
+        return false;
+    }
+    return true;
+}
+
+// Makes the user a ZEP user, as Add does; with check, only finds whether it could.
+bool AddNewUser(const Request& request, MessageLog& log, Outcome& outcome, UserState& added) {
+    added = UserState();
+    added.name = *request.name;
+    if (!EnsureDatabase(outcome, request.check)) return false;
+    const bool added_ = IsRegistryMode() ? AddRegistryRecord(request, log, outcome, added)
+                                         : AddAccountRecord(request, log, outcome, added);
+    if (!added_) return false;
+    outcome.changed = true;
+    outcome.Say(*request.name +
+                (request.check ? " would be made a ZEP user" : " is now a ZEP user"));
+    if (!request.check) added = ReadUserState(*request.name).value_or(added);
+    return true;
+}
+
+// The variable's name as stored when one of the same name in another case is.
+std::string StoredName(const UserState& state, const std::string& name) {
+    for (const auto& variable : state.env) {
+        if (SameName(variable.first, name)) return variable.first;
+    }
+    return name;
+}
+
+UserState Wanted(const Request& request, const UserState& current) {
+    UserState wanted = current;
+    if (request.home) wanted.home = *request.home;
+    if (request.admin) wanted.admin = *request.admin;
+    if (request.noSameAs) wanted.sameAs.reset();
+    if (request.sameAs && !(current.sameAs && SameName(*current.sameAs, *request.sameAs)))
+        wanted.sameAs = *request.sameAs;
+    if (request.exclusiveEnv) wanted.env.clear();
+    for (const std::string& name : request.unsetEnv) wanted.env.erase(StoredName(current, name));
+    for (const auto& [name, value] : request.env) wanted.env[StoredName(current, name)] = value;
+    return wanted;
+}
+
+std::vector<std::string> Differences(const UserState& from, const UserState& to) {
+    std::vector<std::string> said;
+    if (from.home != to.home) said.push_back("home " + from.home + " -> " + to.home);
+    if (from.admin != to.admin) said.push_back(to.admin ? "administrator" : "not administrator");
+    if (from.sameAs != to.sameAs)
+        said.push_back(to.sameAs ? "template " + *to.sameAs : "no template");
+    for (const auto& [name, value] : from.env) {
+        if (!to.env.count(name)) said.push_back("variable " + name + " removed");
+    }
+    for (const auto& [name, value] : to.env) {
+        auto old = from.env.find(name);
+        if (old == from.env.end() || old->second != value)
+            said.push_back("variable " + name + "=" + value);
+    }
+    return said;
+}
+
+// Writes what differs in one commit: ZEP never reads half of a change.
+bool Apply(const std::string& name, const UserState& from, const UserState& to, Outcome& outcome) {
+    RegWriteScope scope;
+    const char* user = name.c_str();
+    std::string failure;
+    if (from.home != to.home && !SetUserValue(user, "HOMEDIR", to.home.c_str()))
+        failure = LoadedMessage(IDS_HOMEDIR_NOT_STORED);
+    if (failure.empty() && from.admin != to.admin &&
+        !(to.admin ? SetUserValue(user, "ADMINKEY", "") : DeleteUserValue(user, "ADMINKEY")))
+        failure = LoadedMessage(IDS_ADMINKEY_FAILED);
+    if (failure.empty() && from.sameAs != to.sameAs &&
+        !(to.sameAs ? SetUserValue(user, "ENVSAMEAS", to.sameAs->c_str())
+                    : DeleteUserValue(user, "ENVSAMEAS")))
+        failure = "The template user was not stored because of an error.";
+    for (const auto& [variable, value] : from.env) {
+        if (failure.empty() && !to.env.count(variable) && !DeleteUserEnvVar(user, variable.c_str()))
+            failure = LoadedMessage(IDS_ENVVAR_DELETE_FAILED);
+    }
+    for (const auto& [variable, value] : to.env) {
+        auto old = from.env.find(variable);
+        if (failure.empty() && (old == from.env.end() || old->second != value) &&
+            !SetUserEnvVar(user, variable.c_str(), value.c_str()))
+            failure = LoadedMessage(IDS_ENVVAR_STORE_FAILED);
+    }
+    if (failure.empty() && scope.End() == ERROR_SUCCESS) return true;
+    if (failure.empty()) failure = "The changes were not stored: the database refused them.";
+    scope.Cancel();
+    outcome.Fail(Outcome::kRefused, failure + " Nothing of " + name + "'s details was changed.");
+    return false;
+}
+
+std::string Summary(const std::string& name, const std::vector<std::string>& changes, bool check) {
+    if (changes.empty()) return name + ": nothing to change";
+    std::string text = name + (check ? " would change: " : " changed: ");
+    for (size_t i = 0; i < changes.size(); ++i) text += (i ? "; " : "") + changes[i];
+    return text;
+}
+
+}  // namespace
+
+Outcome SetUser(const Request& request, MessageLog& log) {
+    Outcome outcome;
+    const std::string& name = *request.name;
+    if (!IsSafeUserName(name.c_str()))
+        return outcome.Fail(Outcome::kRefused, "\"" + name + "\" cannot be a ZEP user's name");
+    const std::optional<UserState> before = ReadUserState(name);
+    // Every refusal comes before the first write.
+    if (request.sameAs &&
+        !(before && before->sameAs && SameName(*before->sameAs, *request.sameAs)) &&
+        !TemplateAllowed(name, *request.sameAs, outcome))
+        return outcome;
+    UserState current;
+    if (before)
+        current = *before;
+    else if (!AddNewUser(request, log, outcome, current))
+        return outcome;
+    const UserState wanted = Wanted(request, current);
+    const std::vector<std::string> changes = Differences(current, wanted);
+    if (!changes.empty()) {
+        outcome.changed = true;
+        if (!request.check && !Apply(name, current, wanted, outcome)) return outcome;
+    }
+    if (before || !changes.empty()) outcome.Say(Summary(name, changes, request.check));
+    outcome.before = ToJson(before);
+    outcome.after = request.check ? wanted.ToJson() : ToJson(ReadUserState(name));
+    return outcome;
+}
