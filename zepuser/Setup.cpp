@@ -25,6 +25,7 @@ bool EnsureDatabase(Outcome& outcome, bool check) {
         outcome.Fail(Outcome::kRefused, LoadedMessage(IDS_CONFIG_FAILED));
         return false;
     }
+    outcome.changed = true;
     outcome.Say("the user database was made");
     return true;
 }

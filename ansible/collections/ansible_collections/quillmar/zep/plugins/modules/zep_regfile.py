@@ -33,7 +33,7 @@ attributes:
     support: full
     details:
       - The export of the keys the file names, before and after.
-      - The data of values named C(PASSWORD) is hidden; the diff says only whether it changed.
+      - The data of the values C(VRNKPW), the scrambled passwords of registry-password mode, is hidden; the diff says only whether it changed.
   platform:
     platforms: posix
 options:
@@ -107,8 +107,8 @@ from ansible.module_utils.six.moves.urllib.parse import quote
 DEFAULT_HIVE = '/var/lib/zepadmin/hklm.db'
 ROOT = 'HKEY_LOCAL_MACHINE'
 ZEP_LEVELS = ('SOFTWARE', 'Quillmar', 'ZEP')
-# Values whose data the diff does not show: scrambled, but still a password.
-SECRET_VALUES = ('PASSWORD',)
+# Values whose data the diff does not show: a scrambled password is still a password.
+SECRET_VALUES = ('VRNKPW',)
 # zepreg's last word when the key to export does not exist.
 NOT_FOUND = ': not found'
 

@@ -218,10 +218,10 @@ class RegfileModuleTest(unittest.TestCase):
         self.assertNotIn('diff', self.run_fake(FakeZepreg(self.START)).result)
 
     def test_passwords_hidden_in_the_diff(self):
-        secret = '"password"=hex:0a,0b,\\\n  0c'
+        secret = '"vrnkpw"=hex:0a,0b,\\\n  0c'
         cases = [
             ('unchanged', secret, secret, '(hidden)', '(hidden)', False),
-            ('changed', secret, '"PASSWORD"=hex:99', '(hidden, differs)', '(hidden, differs)', True),
+            ('changed', secret, '"VRNKPW"=hex:99', '(hidden, differs)', '(hidden, differs)', True),
         ]
         for label, before, after, before_mark, after_mark, changed in cases:
             with self.subTest(label):
@@ -330,14 +330,14 @@ class HideSecretsTest(unittest.TestCase):
         key = '[%s\\JDOE]' % USERS
         cases = [
             ('no secret', key + '\n"HOMEDIR"="/h"\n', '', key + '\n"HOMEDIR"="/h"\n'),
-            ('same in the other', key + '\n"PASSWORD"=hex:01\n', key + '\n"PASSWORD"=hex:01\n',
-             key + '\n"PASSWORD"=(hidden)\n'),
-            ('continued lines all hidden', key + '\n"Password"=hex:01,\\\n  02,\\\n  03\n"X"="y"\n', '',
-             key + '\n"Password"=(hidden, differs)\n"X"="y"\n'),
-            ('same data under another key differs', key + '\n"PASSWORD"=hex:01\n',
-             '[%s\\BOB]\n"PASSWORD"=hex:01\n' % USERS, key + '\n"PASSWORD"=(hidden, differs)\n'),
-            ('a name only containing the word', key + '\n"PASSWORDHINT"="h"\n', '',
-             key + '\n"PASSWORDHINT"="h"\n'),
+            ('same in the other', key + '\n"VRNKPW"=hex:01\n', key + '\n"VRNKPW"=hex:01\n',
+             key + '\n"VRNKPW"=(hidden)\n'),
+            ('continued lines all hidden', key + '\n"Vrnkpw"=hex:01,\\\n  02,\\\n  03\n"X"="y"\n', '',
+             key + '\n"Vrnkpw"=(hidden, differs)\n"X"="y"\n'),
+            ('same data under another key differs', key + '\n"VRNKPW"=hex:01\n',
+             '[%s\\BOB]\n"VRNKPW"=hex:01\n' % USERS, key + '\n"VRNKPW"=(hidden, differs)\n'),
+            ('a name only containing the word', key + '\n"VRNKPWHINT"="h"\n', '',
+             key + '\n"VRNKPWHINT"="h"\n'),
         ]
         for label, text, other, expected in cases:
             with self.subTest(label):
@@ -381,11 +381,11 @@ class RealZepregTest(unittest.TestCase):
 
     def test_merge_twice_then_check(self):
         first = self.regfile('first.reg', utf16(
-            HEADER5 + '\n\n[%s\\JDOE]\n"HOMEDIR"="/home/jdoe"\n"PASSWORD"=hex:01,02\n\n' % USERS))
+            HEADER5 + '\n\n[%s\\JDOE]\n"HOMEDIR"="/home/jdoe"\n"VRNKPW"=hex:01,02\n\n' % USERS))
         outcome = self.run_real(first, diff=True)
         self.assertIs(outcome.result['changed'], True)
         self.assertIn('"HOMEDIR"="/home/jdoe"', outcome.result['diff']['after'])
-        self.assertIn('"PASSWORD"=(hidden, differs)', outcome.result['diff']['after'])
+        self.assertIn('"VRNKPW"=(hidden, differs)', outcome.result['diff']['after'])
         self.assertIs(self.run_real(first).result['changed'], False)
 
         before = self.export()
