@@ -33,6 +33,12 @@ Outcome CheckUsers(const Request& request) {
         // Only an account that is certainly gone loses its record; one that merely left
         // the group may be coming back.
         if (!gone || !request.apply) continue;
+        // Others take their variables from it: they would be left pointing at nothing.
+        CString users;
+        if (FindTemplateUsers(name.c_str(), users) > 0) {
+            outcome.Say(name + ": record kept, as the template of " + users.str());
+            continue;
+        }
         outcome.changed = true;
         if (!request.check &&
             DeleteKeyTree(HKEY_LOCAL_MACHINE, UserKeyPath(name.c_str())) != ERROR_SUCCESS) {

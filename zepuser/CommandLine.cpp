@@ -4,6 +4,8 @@
 #include <map>
 #include <set>
 
+#include "registry/Hive.h"
+
 namespace {
 
 enum class Takes { Flag, Value };
@@ -42,6 +44,15 @@ bool OnceFlag(bool& field, const char* option, std::string& error) {
     }
     field = true;
     return true;
+}
+
+// The longest value name the database can list again.
+constexpr size_t kMaxVariableName = 16383;
+
+bool VariableName(const std::string& name, std::string& error) {
+    if (name.size() <= kMaxVariableName) return true;
+    error = "a variable's name is at most 16383 bytes";
+    return false;
 }
 
 const std::set<std::string> kChanging = {"set", "delete", "check", "options"};
@@ -89,6 +100,7 @@ const std::map<std::string, Option>& Options() {
                   e = "--env takes NAME=VALUE, not \"" + v + "\"";
                   return false;
               }
+              if (!VariableName(v.substr(0, equals), e)) return false;
               r.env.emplace_back(v.substr(0, equals), v.substr(equals + 1));
               return true;
           }}},
@@ -100,6 +112,7 @@ const std::map<std::string, Option>& Options() {
                   e = "--unset-env needs a variable's name";
                   return false;
               }
+              if (!VariableName(v, e)) return false;
               r.unsetEnv.push_back(v);
               return true;
           }}},
@@ -211,10 +224,15 @@ bool TakesName(const std::string& verb) {
 bool CheckCombinations(const Request& r, std::string& error) {
     if (r.sameAs && r.noSameAs) error = "--same-as and --no-same-as exclude each other";
     if (r.domain && r.noDomain) error = "--domain and --no-domain exclude each other";
+    // Variable names as the database compares them: without regard to case.
+    std::set<std::string> set;
+    for (const auto& variable : r.env) {
+        if (!set.insert(registry::FoldName(variable.first)).second)
+            error = "the variable " + variable.first + " is given twice";
+    }
     for (const std::string& name : r.unsetEnv) {
-        for (const auto& variable : r.env) {
-            if (variable.first == name) error = "the variable " + name + " is both set and unset";
-        }
+        if (set.count(registry::FoldName(name)))
+            error = "the variable " + name + " is both set and unset";
     }
     if (NeedsName(r.verb) && !r.name) error = r.verb + " needs a user's name";
     return error.empty();

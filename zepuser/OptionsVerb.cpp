@@ -9,6 +9,8 @@
 
 namespace {
 
+constexpr size_t kMaxDomain = 254;
+
 struct OptionState {
     int nameDisplay = 2;
     std::optional<std::string> domain;
@@ -40,6 +42,21 @@ OptionState Wanted(const Request& request, OptionState state) {
     return state;
 }
 
+std::string Differences(const OptionState& from, const OptionState& to) {
+    std::string said;
+    const auto add = [&said](const std::string& what) {
+        said += (said.empty() ? "" : "; ") + what;
+    };
+    if (from.nameDisplay != to.nameDisplay)
+        add("name display " + std::to_string(from.nameDisplay) + " -> " +
+            std::to_string(to.nameDisplay));
+    if (from.domain != to.domain)
+        add("domain " + from.domain.value_or("(none)") + " -> " + to.domain.value_or("(none)"));
+    if (from.addByName != to.addByName)
+        add(std::string("add by name ") + (to.addByName ? "yes" : "no"));
+    return said;
+}
+
 bool Store(const OptionState& from, const OptionState& to) {
     RegWriteScope scope;
     bool stored = true;
@@ -59,6 +76,9 @@ bool Store(const OptionState& from, const OptionState& to) {
 
 Outcome SetOptions(const Request& request) {
     Outcome outcome;
+    // The longest domain the settings are read back with.
+    if (request.domain && request.domain->size() > kMaxDomain)
+        return outcome.Fail(Outcome::kRefused, "the domain is longer than 254 bytes");
     const OptionState before = ReadOptions();
     const OptionState wanted = Wanted(request, before);
     outcome.before = before.ToJson();
@@ -72,14 +92,14 @@ Outcome SetOptions(const Request& request) {
                             "domain controller");
     }
     outcome.changed = true;
-    if (request.check) return outcome.Say("options would change");
+    if (request.check) return outcome.Say("options would change: " + Differences(before, wanted));
     if (!EnsureDatabase(outcome, false)) return outcome;
     if (!Store(before, wanted)) {
         outcome.after = before.ToJson();
         return outcome.Fail(Outcome::kRefused, "The options were not stored because of an error.");
     }
     LoadNameDisplay();
-    outcome.Say("options changed");
+    outcome.Say("options changed: " + Differences(before, wanted));
     if (wanted.domain != before.domain) {
         outcome.Say(LoadedMessage(IDS_RESTART_SERVICE));
     }

@@ -7,6 +7,7 @@
 #include "registry/RegWriteScope.h"
 #include "res/resource.h"
 #include "seclib/VRNKSec.h"
+#include "store/RegistryPaths.h"
 #include "store/UserRecords.h"
 #include "zepuser/MessageLog.h"
 #include "zepuser/Setup.h"
@@ -14,6 +15,9 @@
 #include "zepuser/Verbs.h"
 
 namespace {
+
+// The longest password the account dialog takes.
+constexpr size_t kMaxPassword = 14;
 
 bool SameName(const std::string& a, const std::string& b) {
     return registry::FoldName(a) == registry::FoldName(b);
@@ -85,14 +89,26 @@ bool TemplateAllowed(const std::string& name, const std::string& target, Outcome
     return true;
 }
 
+// What the account dialog asks of a new account or record before it is made.
+bool AccountFieldsRefused(const Request& request, Outcome& outcome) {
+    const std::string& name = *request.name;
+    if (name.size() < 2) return !Refuse(outcome, LoadedMessage(IDS_NAME_TOO_SHORT));
+    if (RefuseName(name, outcome)) return true;
+    if (!request.home || request.home->empty())
+        return !Refuse(outcome, LoadedMessage(IDS_SELECT_HOME) + " (--home)");
+    if ((*request.home)[0] != '/') return !Refuse(outcome, LoadedMessage(IDS_HOME_NOT_ABSOLUTE));
+    if (request.password && request.password->size() > kMaxPassword)
+        return !Refuse(outcome,
+                       "the password is longer than 14 characters, as the account "
+                       "dialog takes it");
+    return false;
+}
+
+// Makes the account as the account dialog does; a home it makes is the account's.
 bool CreateAccount(const Request& request, MessageLog& log, Outcome& outcome) {
     const std::string& name = *request.name;
-    if (name.size() < 2) return Refuse(outcome, LoadedMessage(IDS_NAME_TOO_SHORT));
-    if (RefuseName(name, outcome)) return false;
-    if (!request.home || request.home->empty())
-        return Refuse(outcome, LoadedMessage(IDS_SELECT_HOME));
+    if (AccountFieldsRefused(request, outcome)) return false;
     const std::string& home = *request.home;
-    if (home[0] != '/') return Refuse(outcome, LoadedMessage(IDS_HOME_NOT_ABSOLUTE));
     if (request.fullName)
         return Refuse(outcome,
                       "an account's full name is not set here: --full-name is kept only in "
@@ -136,7 +152,8 @@ bool AddAccountRecord(const Request& request, MessageLog& log, Outcome& outcome,
             return false;
         }
         if (!request.createAccount) {
-            outcome.Fail(Outcome::kRefused, Message(IDS_NO_SUCH_USER, name));
+            outcome.Fail(Outcome::kRefused,
+                         Message(IDS_NO_SUCH_USER, name) + " (--create-account makes it)");
             return false;
         }
         if (!CreateAccount(request, log, outcome)) return false;
@@ -164,7 +181,7 @@ bool AddAccountRecord(const Request& request, MessageLog& log, Outcome& outcome,
 bool AddRegistryRecord(const Request& request, MessageLog& log, Outcome& outcome,
                        UserState& added) {
     const std::string& name = *request.name;
-    if (RefuseName(name, outcome)) return false;
+    if (AccountFieldsRefused(request, outcome)) return false;
     added.home = request.home.value_or("");
     if (request.check) return true;
     const auto text = [](const std::optional<std::string>& value) {
@@ -210,7 +227,8 @@ UserState Wanted(const Request& request, const UserState& current) {
         wanted.sameAs = *request.sameAs;
     if (request.exclusiveEnv) wanted.env.clear();
     for (const std::string& name : request.unsetEnv) wanted.env.erase(StoredName(current, name));
-    for (const auto& [name, value] : request.env) wanted.env[StoredName(current, name)] = value;
+    for (const auto& [name, value] : request.env)
+        wanted.env[StoredName(wanted, StoredName(current, name))] = value;
     return wanted;
 }
 
@@ -269,32 +287,60 @@ std::string Summary(const std::string& name, const std::vector<std::string>& cha
     return text;
 }
 
+// A ZEP user whose account is gone gets one again when asked, as a new user would.
+bool RestoreAccount(const Request& request, const std::string& name, const std::string& home,
+                    MessageLog& log, Outcome& outcome) {
+    if (IsRegistryMode() || !request.createAccount || UserExists(name.c_str())) return true;
+    if (GetLookupError()) {
+        outcome.Fail(Outcome::kNoAnswer, NoAnswerMessage(name));
+        return false;
+    }
+    Request named = request;
+    named.name = name;
+    if (!named.home) named.home = home;
+    if (!CreateAccount(named, log, outcome) || !EnsureZepGroup(outcome, request.check))
+        return false;
+    if (request.check || AddUserToGroup(name.c_str(), kZepGroup)) return true;
+    Failed(outcome, log.Take(), IDS_GROUP_ADD_FAILED);
+    return false;
+}
+
 }  // namespace
 
 Outcome SetUser(const Request& request, MessageLog& log) {
     Outcome outcome;
-    const std::string& name = *request.name;
-    if (!IsSafeUserName(name.c_str()))
-        return outcome.Fail(Outcome::kRefused, "\"" + name + "\" cannot be a ZEP user's name");
-    const std::optional<UserState> before = ReadUserState(name);
+    if (!IsSafeUserName(request.name->c_str()))
+        return outcome.Fail(Outcome::kRefused,
+                            "\"" + *request.name + "\" cannot be a ZEP user's name");
+    const std::optional<UserState> before = ReadUserState(*request.name);
+    const std::string name = before ? before->name : *request.name;
+    outcome.before = ToJson(before);
+    outcome.after = outcome.before;
     // Every refusal comes before the first write.
     if (request.sameAs &&
         !(before && before->sameAs && SameName(*before->sameAs, *request.sameAs)) &&
         !TemplateAllowed(name, *request.sameAs, outcome))
         return outcome;
     UserState current;
-    if (before)
+    if (before) {
         current = *before;
-    else if (!AddNewUser(request, log, outcome, current))
+        if (!RestoreAccount(request, name, current.home, log, outcome)) return outcome;
+    } else if (!AddNewUser(request, log, outcome, current)) {
+        outcome.after = ToJson(ReadUserState(name));
         return outcome;
+    }
     const UserState wanted = Wanted(request, current);
     const std::vector<std::string> changes = Differences(current, wanted);
     if (!changes.empty()) {
         outcome.changed = true;
-        if (!request.check && !Apply(name, current, wanted, outcome)) return outcome;
+        if (!request.check && !Apply(name, current, wanted, outcome)) {
+            // Nothing of the details was written; a record made in this run stays made.
+            outcome.changed = !before;
+            outcome.after = ToJson(ReadUserState(name));
+            return outcome;
+        }
     }
     if (before || !changes.empty()) outcome.Say(Summary(name, changes, request.check));
-    outcome.before = ToJson(before);
     outcome.after = request.check ? wanted.ToJson() : ToJson(ReadUserState(name));
     return outcome;
 }

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "registry/Hive.h"
 #include "store/RegKey.h"
 #include "store/RegValue.h"
 #include "store/RegistryPaths.h"
@@ -33,11 +34,13 @@ std::map<std::string, std::string> ReadVariables(const std::string& name) {
 
 }  // namespace
 
-std::optional<UserState> ReadUserState(const std::string& name) {
+std::optional<UserState> ReadUserState(const std::string& asked) {
     RegKey record;
-    if (!IsSafeUserName(name.c_str()) ||
-        record.Open(HKEY_LOCAL_MACHINE, UserKeyPath(name.c_str()), KEY_READ) != ERROR_SUCCESS)
+    if (!IsSafeUserName(asked.c_str()) ||
+        record.Open(HKEY_LOCAL_MACHINE, UserKeyPath(asked.c_str()), KEY_READ) != ERROR_SUCCESS)
         return std::nullopt;
+    // The database finds a record in any case; the account system knows one spelling.
+    const std::string name = StoredUserName(asked);
     UserState state;
     state.name = name;
     CString text;
@@ -63,6 +66,14 @@ std::vector<std::string> ZepUserNames() {
         names.emplace_back(name);
     }
     return names;
+}
+
+std::string StoredUserName(const std::string& name) {
+    const std::string folded = registry::FoldName(name);
+    for (const std::string& stored : ZepUserNames()) {
+        if (registry::FoldName(stored) == folded) return stored;
+    }
+    return name;
 }
 
 Json UserState::ToJson() const {

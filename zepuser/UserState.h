@@ -19,7 +19,10 @@ struct UserState {
     friend bool operator==(const UserState&, const UserState&) = default;
 };
 
-// The user's record, or nothing when the user has none.
+// The name of the user's record as the database spells it, or name when it has none.
+std::string StoredUserName(const std::string& name);
+
+// The user's record, or nothing when the user has none; its name as stored.
 std::optional<UserState> ReadUserState(const std::string& name);
 
 // The names of every ZEP user's record, in the database's order.

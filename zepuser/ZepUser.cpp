@@ -7,6 +7,8 @@
 #include "app/CAdminApp.h"
 #include "res/resource.h"
 #include "seclib/VRNKSec.h"
+#include "store/RegKey.h"
+#include "store/RegistryPaths.h"
 #include "store/Settings.h"
 #include "zepuser/CommandLine.h"
 #include "zepuser/MessageLog.h"
@@ -38,9 +40,24 @@ Outcome Run(const Request& request, MessageLog& log) {
     return SetOptions(request);
 }
 
+bool EnvironmentKeyMissing() {
+    RegKey environment;
+    return environment.Open(HKEY_LOCAL_MACHINE, kEnvironmentPath, KEY_READ) == ERROR_FILE_NOT_FOUND;
+}
+
+// A message without what only a person at the dialog can do with it.
+std::string ForScripts(std::string text) {
+    for (const char* dialogOnly : {"\nPlease try again", " ZEP Administrator will now terminate.",
+                                   "\nZEP Administrator will terminate"}) {
+        const size_t at = text.find(dialogOnly);
+        if (at != std::string::npos) text.erase(at, std::string(dialogOnly).size());
+    }
+    return text;
+}
+
 std::string Joined(const std::vector<std::string>& lines) {
     std::string text;
-    for (const std::string& line : lines) text += (text.empty() ? "" : "\n") + line;
+    for (const std::string& line : lines) text += (text.empty() ? "" : "\n") + ForScripts(line);
     return text;
 }
 
@@ -57,7 +74,7 @@ void Print(const Request& request, const Outcome& outcome, std::ostream& out, st
     for (const std::string& line : outcome.listing) out << line << "\n";
     std::ostream& said = outcome.status == Outcome::kDone ? out : err;
     for (const std::string& line : outcome.messages)
-        said << (outcome.status == Outcome::kDone ? "" : "zepuser: ") << line << "\n";
+        said << (outcome.status == Outcome::kDone ? "" : "zepuser: ") << ForScripts(line) << "\n";
     if (request.diff)
         out << "before: " << outcome.before.Dump() << "\nafter: " << outcome.after.Dump() << "\n";
 }
@@ -92,8 +109,12 @@ int RunZepUser(const std::vector<std::string>& args, std::ostream& out, std::ost
     }
     MessageLog log;
     CAdminApp app;
-    // What the program says at its start is no reason not to go on, as it is not there.
-    for (const std::string& warning : log.Take()) err << "zepuser: " << warning << "\n";
+    // What the program says at its start is no reason not to go on, as it is not there;
+    // a database that ZEP has not been installed on yet is no news for a script.
+    std::vector<std::string> started = log.Take();
+    if (!EnvironmentKeyMissing())
+        for (const std::string& warning : started)
+            err << "zepuser: " << ForScripts(warning) << "\n";
     Outcome outcome = Run(request, log);
     for (std::string& message : log.Take()) outcome.Say(std::move(message));
     Print(request, outcome, out, err);

@@ -335,6 +335,91 @@ TEST_F(ZepUserCommand, OnlyAnAdministratorMayUseIt) {
     EXPECT_FALSE(KeyExists(UserPath("alice").c_str()));
 }
 
+TEST_F(ZepUserCommand, ARecordIsFoundAndNamedAsStoredWhateverTheCaseAsked) {
+    MakeZepUser("alice");
+    Result changed = Run({"set", "ALICE", "--admin", "yes", "--json", "--diff"});
+    EXPECT_EQ(changed.status, 0) << changed.out;
+    EXPECT_NE(changed.out.find("\"after\": {\"name\": \"alice\""), std::string::npos)
+        << changed.out;
+    EXPECT_EQ(Run({"delete", "Alice"}).status, 0);
+    EXPECT_FALSE(KeyExists(UserPath("alice").c_str()));
+    EXPECT_FALSE(fake.IsMember("alice", kZepGroup)) << "the membership went with the record";
+}
+
+TEST_F(ZepUserCommand, DeleteWithoutAnAnswerAboutTheMembershipWritesNothing) {
+    MakeZepUser("alice");
+    fake.membershipUnreadable = {"alice"};
+    Result result = Run({"delete", "alice", "--json"});
+    EXPECT_EQ(result.status, 3) << result.out;
+    EXPECT_TRUE(KeyExists(UserPath("alice").c_str()));
+    EXPECT_TRUE(fake.IsMember("alice", kZepGroup));
+}
+
+TEST_F(ZepUserCommand, ARefusedChangeShowsTheUserUnchangedBeforeAndAfter) {
+    MakeZepUser("alice");
+    MakeZepUser("bob", "alice");
+    Result refused = Run({"delete", "alice", "--json", "--diff"});
+    EXPECT_EQ(refused.status, 1);
+    const std::string alice =
+        "{\"name\": \"alice\", \"home\": \"/home/alice\", \"admin\": false, \"same_as\": "
+        "null, \"env\": {}}";
+    EXPECT_NE(refused.out.find("\"before\": " + alice + ", \"after\": " + alice), std::string::npos)
+        << refused.out;
+    EXPECT_NE(refused.out.find("\"changed\": false"), std::string::npos);
+}
+
+TEST_F(ZepUserCommand, BytesThatAreNoUtf8StayValidJson) {
+    MakeZepUser("alice");
+    Result result = Run({"set", "alice", "--env", "A=caf\xe9", "--json", "--diff"});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_NE(result.out.find("\"A\": \"caf\\u00e9\""), std::string::npos) << result.out;
+    EXPECT_EQ(Run({"set", "alice", "--env", "B=caf\xc3\xa9", "--json"}).status, 0);
+    EXPECT_NE(Shown("alice").find("\"B\": \"caf\xc3\xa9\""), std::string::npos) << Shown("alice");
+}
+
+TEST_F(ZepUserCommand, RegistryModeAsksANewRecordWhatTheAccountDialogAsks) {
+    UseRegistryMode();
+    EXPECT_EQ(Run({"set", "guest"}).status, 1) << "no home";
+    EXPECT_EQ(Run({"set", "guest", "--home", "srv/guest"}).status, 1);
+    EXPECT_EQ(Run({"set", "guest", "--home", "/srv/guest", "--password-stdin"}, "fifteen-letters\n")
+                  .status,
+              1);
+    EXPECT_FALSE(KeyExists(UserPath("guest").c_str()));
+}
+
+TEST_F(ZepUserCommand, CheckKeepsTheRecordOfATemplateWhoseAccountIsGone) {
+    MakeZepUser("alice");
+    MakeZepUser("bob", "alice");
+    fake.users.erase("alice");
+    Result result = Run({"check", "--apply", "--json"});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_NE(result.out.find("record kept, as the template of bob"), std::string::npos)
+        << result.out;
+    EXPECT_TRUE(KeyExists(UserPath("alice").c_str()));
+}
+
+TEST_F(ZepUserCommand, CreateAccountGivesAZepUserWhoseAccountIsGoneANewOne) {
+    const std::string home = hive.Dir() + "/alice";
+    MakeZepUser("alice");
+    ASSERT_EQ(Run({"set", "alice", "--home", home}).status, 0);
+    fake.users.erase("alice");
+    fake.groups[kZepGroup].erase("alice");
+    Result result = Run({"set", "alice", "--create-account", "--detailed-exitcodes"});
+    EXPECT_EQ(result.status, 2) << result.out << result.err;
+    ASSERT_EQ(fake.users.count("alice"), 1u);
+    EXPECT_EQ(fake.users["alice"].homeDir, home);
+    EXPECT_TRUE(fake.IsMember("alice", kZepGroup));
+}
+
+TEST_F(ZepUserCommand, ADomainTooLongToBeReadBackIsRefused) {
+    EXPECT_EQ(Run({"options", "--domain", std::string(255, 'd')}).status, 1);
+    EXPECT_EQ(ReadRaw(kSettingsPath, "Domain"), "<absent>");
+    EXPECT_EQ(Run({"options", "--domain", std::string(254, 'd'), "--detailed-exitcodes"}).status,
+              2);
+    EXPECT_EQ(Run({"options", "--domain", std::string(254, 'd'), "--detailed-exitcodes"}).status,
+              0);
+}
+
 struct BadLine {
     std::vector<std::string> args;
     const char* says;

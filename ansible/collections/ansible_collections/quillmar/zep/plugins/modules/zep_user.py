@@ -84,7 +84,8 @@ options:
     type: str
   password:
     description:
-      - The password of a new account, or of the user's record when ZEP keeps passwords in its database.
+      - The password of an account that C(zepuser) creates, or of a new record when ZEP keeps passwords in its database; at most 14 characters, as ZEP Administrator's account dialog takes it.
+      - Only when the account or record is made; the password of one that exists is left as it is.
       - Given to C(zepuser) on its standard input, never on its command line.
       - Must be one line.
     type: str
@@ -131,7 +132,7 @@ msg:
   description: What C(zepuser) said it did.
   returned: always
   type: str
-  sample: user jdoe changed
+  sample: 'jdoe changed: administrator; variable LANG=en_GB'
 user:
   description:
     - The user's record after the task, or what it would be in check mode.
