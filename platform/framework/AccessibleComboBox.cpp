@@ -4,8 +4,28 @@
 #include <QAccessible>
 #include <QComboBox>
 #include <QVariant>
+#include <algorithm>
 
 namespace {
+
+constexpr const char* kChoiceToldProperty = "zepChoiceTold";
+constexpr const char* kCaretProperty = "zepChoiceCaret";
+
+// A new choice moves the caret of the box's text, which a screen reader answers by
+// reading the line the caret is on, as it does for Up and Down in a text: the caret
+// goes to the end of the choice, or to its start when the end is where it already
+// was, since a caret that did not move is not read.
+void TellChoices(QComboBox* box) {
+    if (box->property(kChoiceToldProperty).toBool()) return;
+    box->setProperty(kChoiceToldProperty, true);
+    QObject::connect(box, &QComboBox::currentTextChanged, box, [box](const QString& text) {
+        const int was = box->property(kCaretProperty).toInt();
+        const int caret = text.size() != was ? static_cast<int>(text.size()) : 0;
+        box->setProperty(kCaretProperty, caret);
+        QAccessibleTextCursorEvent moved(box, caret);
+        QAccessible::updateAccessibility(&moved);
+    });
+}
 
 QAccessibleInterface* Make(const QString&, QObject* object) {
     auto* box = qobject_cast<QComboBox*>(object);
@@ -17,7 +37,9 @@ QAccessibleInterface* Make(const QString&, QObject* object) {
 }  // namespace
 
 AccessibleComboBox::AccessibleComboBox(QComboBox* box)
-    : QAccessibleWidget(box, QAccessible::ComboBox) {}
+    : QAccessibleWidget(box, QAccessible::ComboBox) {
+    TellChoices(box);
+}
 
 void AccessibleComboBox::Install() {
     static const bool installed = [] {
@@ -87,4 +109,62 @@ void AccessibleComboBox::doAction(const QString& action) {
 QStringList AccessibleComboBox::keyBindingsForAction(const QString& action) const {
     if (action == showMenuAction()) return {QStringLiteral("Alt+Down")};
     return QAccessibleWidget::keyBindingsForAction(action);
+}
+
+void* AccessibleComboBox::interface_cast(QAccessible::InterfaceType type) {
+    if (type == QAccessible::TextInterface) return static_cast<QAccessibleTextInterface*>(this);
+    return QAccessibleWidget::interface_cast(type);
+}
+
+// The choice as a text that cannot be selected or edited.
+void AccessibleComboBox::selection(int, int* start, int* end) const {
+    *start = *end = 0;
+}
+
+int AccessibleComboBox::selectionCount() const {
+    return 0;
+}
+
+void AccessibleComboBox::addSelection(int, int) {}
+
+void AccessibleComboBox::removeSelection(int) {}
+
+void AccessibleComboBox::setSelection(int, int, int) {}
+
+int AccessibleComboBox::cursorPosition() const {
+    return std::min(Box()->property(kCaretProperty).toInt(), characterCount());
+}
+
+void AccessibleComboBox::setCursorPosition(int) {}
+
+QString AccessibleComboBox::text(int start, int end) const {
+    const QString choice = Box()->currentText();
+    if (end < 0 || end > choice.size()) end = choice.size();
+    if (start < 0 || start > end) return QString();
+    return choice.mid(start, end - start);
+}
+
+int AccessibleComboBox::characterCount() const {
+    return Box()->currentText().size();
+}
+
+QRect AccessibleComboBox::characterRect(int) const {
+    return QRect();
+}
+
+int AccessibleComboBox::offsetAtPoint(const QPoint&) const {
+    return -1;
+}
+
+void AccessibleComboBox::scrollToSubstring(int, int) {}
+
+QString AccessibleComboBox::attributes(int offset, int* start, int* end) const {
+    const int count = characterCount();
+    if (offset < 0 || offset > count) {
+        *start = *end = -1;
+        return QString();
+    }
+    *start = 0;
+    *end = count;
+    return QString();
 }

@@ -8,9 +8,28 @@ class QComboBox;
 // field is, with its current choice as its value. The toolkit names a combo box by
 // its current choice on this platform, so that a person hears "User Name (Full Name)"
 // and not what the box is for.
-class AccessibleComboBox : public QAccessibleWidget {
+//
+// Its choice is also its text, which is where a screen reader looks for the value of a
+// combo box whose list offers no selection to it, and a new choice moves that text's
+// caret, so that Up and Down are heard.
+class AccessibleComboBox : public QAccessibleWidget, public QAccessibleTextInterface {
 public:
     explicit AccessibleComboBox(QComboBox* box);
+
+    void* interface_cast(QAccessible::InterfaceType type) override;
+    void selection(int index, int* start, int* end) const override;
+    int selectionCount() const override;
+    void addSelection(int start, int end) override;
+    void removeSelection(int index) override;
+    void setSelection(int index, int start, int end) override;
+    int cursorPosition() const override;
+    void setCursorPosition(int position) override;
+    QString text(int start, int end) const override;
+    int characterCount() const override;
+    QRect characterRect(int offset) const override;
+    int offsetAtPoint(const QPoint& point) const override;
+    void scrollToSubstring(int start, int end) override;
+    QString attributes(int offset, int* start, int* end) const override;
 
     int childCount() const override;
     QAccessibleInterface* child(int index) const override;

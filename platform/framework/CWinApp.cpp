@@ -260,7 +260,7 @@ std::unique_ptr<QMessageBox> AfxBuildMessageBox(HWND owner, LPCSTR text, LPCSTR 
                                       QString::fromLocal8Bit(text ? text : ""),
                                       QMessageBox::NoButton, reinterpret_cast<QWidget*>(owner));
     Configure(*box, type);
-    // A screen reader says what kind of box this is and reads its text.
+    // A screen reader says what kind of box this is, then reads its text.
     static const std::pair<UINT, const char*> kinds[] = {{MB_ICONHAND, "Error"},
                                                          {MB_ICONEXCLAMATION, "Warning"},
                                                          {MB_ICONQUESTION, "Question"},
@@ -273,8 +273,9 @@ std::unique_ptr<QMessageBox> AfxBuildMessageBox(HWND owner, LPCSTR text, LPCSTR 
         for (QLabel* label : box->findChildren<QLabel*>())
             if (!label->pixmap().isNull()) label->setAccessibleName(kind);
     }
+    // Its text is the label's, which a screen reader reads with the box: as the box's
+    // description too, it would be read twice.
     box->setAccessibleName(name);
-    box->setAccessibleDescription(box->text());
     return box;
 }
 

@@ -16,6 +16,8 @@
 #include <algorithm>
 
 #include "framework/AccessibleComboBox.h"
+#include "framework/AccessibleLineEdit.h"
+#include "framework/ListFocus.h"
 #include "framework/CDialog.h"
 #include "framework/CWinApp.h"
 #include "framework/ListBoxModel.h"
@@ -100,6 +102,7 @@ QRect DialogUnitsToPixels(const QFont& font, int x, int y, int cx, int cy) {
 DialogWidget::DialogWidget(CDialog* owner, const DialogTemplate& dialogTemplate, QWidget* parent)
     : QDialog(parent), owner_(owner) {
     AccessibleComboBox::Install();
+    AccessibleLineEdit::Install();
     Build(dialogTemplate);
 }
 
@@ -264,6 +267,7 @@ QWidget* DialogWidget::MakeItem(const DialogItem& item) {
         // whichever entry came first.
         list->setTextElideMode(Qt::ElideNone);
         list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        ListFocus::Attach(list);
         return list;
     }
     if (kind == "edit") {

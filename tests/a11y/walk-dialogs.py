@@ -324,8 +324,12 @@ class Walk:
             log(line)
         if not lines:
             problems.append("the window is not visible to assistive technology")
-        if window.getRole() == pyatspi.ROLE_ALERT and not (window.description or "").strip():
-            problems.append("the message box's text (its description) is empty")
+        if window.getRole() == pyatspi.ROLE_ALERT and not pyatspi.findDescendant(
+                window, lambda n: n.getRole() == pyatspi.ROLE_LABEL and (n.name or "").strip()
+                and n.name != safe_name(window)):
+            problems.append("the message box's text (a label in it) is empty")
+        if window.getRole() == pyatspi.ROLE_ALERT and (window.description or "").strip():
+            problems.append("the message box's text is also its description: read twice")
         if fields and not pyatspi.findDescendant(
                 window, lambda n: int(n.getRole()) in NAMED_ROLES
                 and has_state(n, pyatspi.STATE_VISIBLE)):

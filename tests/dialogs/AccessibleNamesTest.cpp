@@ -94,7 +94,12 @@ TEST_F(AppFixture, AMessageBoxTellsItsKindAndItsText) {
     std::unique_ptr<QMessageBox> box = AfxBuildMessageBox(nullptr, "The user could not be added.",
                                                           "ZEP Administrator", MB_OK | MB_ICONHAND);
     EXPECT_EQ(box->accessibleName().toStdString(), "ZEP Administrator - Error");
-    EXPECT_EQ(box->accessibleDescription().toStdString(), "The user could not be added.");
+    // The text is its label's alone: a screen reader reads the label with the box.
+    EXPECT_EQ(box->accessibleDescription().toStdString(), "");
+    bool textLabelled = false;
+    for (QLabel* label : box->findChildren<QLabel*>())
+        textLabelled = textLabelled || label->text() == "The user could not be added.";
+    EXPECT_TRUE(textLabelled);
     bool pictureNamed = false;
     for (QLabel* label : box->findChildren<QLabel*>())
         pictureNamed =
