@@ -17,10 +17,10 @@
 
 #include "framework/AccessibleComboBox.h"
 #include "framework/AccessibleLineEdit.h"
-#include "framework/ListFocus.h"
 #include "framework/CDialog.h"
 #include "framework/CWinApp.h"
 #include "framework/ListBoxModel.h"
+#include "framework/ListFocus.h"
 #include "framework/Resources.h"
 #include "framework/UiLog.h"
 
