@@ -138,7 +138,7 @@ protected:
     Person person{display.Name()};
     std::unique_ptr<RunningProgram> program;
 
-private:
+protected:
     void StartWith(const std::vector<std::string>& command, std::vector<std::string> environment) {
         environment.insert(
             environment.end(),
@@ -148,6 +148,7 @@ private:
         program = std::make_unique<RunningProgram>(display.Name(), environment, command);
     }
 
+private:
     std::string runtimeDir_;
     std::filesystem::path programCopy_;
     std::vector<std::string> zepUsers_;

@@ -2,13 +2,18 @@
 
 #include <poll.h>
 
+#include <cstdlib>
 #include <sstream>
 
 #include "ChildProcess.h"
 
 int Person::Xdotool(std::vector<std::string> args, std::string* output) {
     args.insert(args.begin(), "xdotool");
-    return RunToEnd(args, {"DISPLAY=" + display_, "PATH=/usr/bin:/bin"}, output);
+    std::vector<std::string> environment = {"DISPLAY=" + display_, "PATH=/usr/bin:/bin"};
+    // A session's display lets in only the holders of its cookie.
+    if (const char* cookie = std::getenv("XAUTHORITY"))
+        environment.push_back(std::string("XAUTHORITY=") + cookie);
+    return RunToEnd(args, environment, output);
 }
 
 bool Person::HasFocus(const std::string& window) {

@@ -4,9 +4,17 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <cstdlib>
+
 #include "ChildProcess.h"
 
 VirtualDisplay::VirtualDisplay() {
+    // A session that brings its own display, with its window manager and screen reader,
+    // lends it.
+    if (const char* session = std::getenv("ZEP_SESSION_DISPLAY"); session && *session) {
+        name_ = session;
+        return;
+    }
     int ready[2];
     if (pipe2(ready, O_CLOEXEC) != 0) return;
     const std::string fd = std::to_string(ready[1]);

@@ -5,7 +5,8 @@
 
 class ChildProcess;
 
-// An X server of the test's own (Xvfb) that picks a free display number.
+// An X server of the test's own (Xvfb) that picks a free display number; or the
+// display that ZEP_SESSION_DISPLAY names, of a session the test runs in.
 class VirtualDisplay {
 public:
     VirtualDisplay();

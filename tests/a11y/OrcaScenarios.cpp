@@ -1,0 +1,118 @@
+// What a person who cannot see the screen hears: the program driven with the keyboard
+// alone while the screen reader Orca speaks, and what Orca said checked, utterance by
+// utterance, against what the person must hear.
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "EndToEnd.h"
+#include "OrcaLog.h"
+
+namespace {
+
+class Heard : public EndToEnd {
+protected:
+    void SetUp() override {
+        EndToEnd::SetUp();
+        if (IsSkipped()) return;
+        ASSERT_NE(std::getenv("ZEP_ORCA_LOG"), nullptr) << "not in tests/a11y/with-orca";
+        Configure();
+        AddZepUser("asmith", 1001, "Anna Smith");
+        AddZepUser("bwayne", 1002, "Bruce Wayne", "jdoe");
+        AddZepUser("jdoe", 1003, "John Doe");
+    }
+    void TearDown() override {
+        if (HasFailure()) std::cerr << "Orca said, since the last step:\n" << orca.Said();
+        EndToEnd::TearDown();
+    }
+
+    // The program as the session starts it, or as pkexec does when the session's Orca
+    // belongs to the person who started it.
+    void StartHeard() {
+        std::vector<std::string> environment;
+        if (const char* xauthority = std::getenv("XAUTHORITY"))
+            environment.push_back(std::string("XAUTHORITY=") + xauthority);
+        if (std::getenv("ZEP_ORCA_LIKE_PKEXEC")) {
+            environment.push_back(std::string("PKEXEC_UID=") + std::getenv("ZEP_ORCA_UID"));
+        } else if (const char* bus = std::getenv("DBUS_SESSION_BUS_ADDRESS")) {
+            environment.push_back(std::string("DBUS_SESSION_BUS_ADDRESS=") + bus);
+        }
+        orca.Mark();
+        StartWith({ZEPADMIN_PATH}, environment);
+    }
+    void StartAtTheMainWindow() {
+        StartHeard();
+        main = Await("dialog opened 102");
+        ExpectHeard({"ZEP Administrator dialog."});
+    }
+
+    // Presses the keys in the window of a log line, then expects every text to be
+    // heard, each in an utterance of its own or within one, in any order.
+    void Step(const std::string& line, const std::vector<std::string>& keys,
+              const std::vector<std::string>& texts) {
+        orca.Mark();
+        PressIn(line, keys);
+        ExpectHeard(texts);
+    }
+    void ExpectHeard(const std::vector<std::string>& texts) {
+        for (const std::string& text : texts)
+            EXPECT_TRUE(orca.WaitFor(text)) << "never heard: '" << text << "'";
+    }
+
+    OrcaLog orca{std::getenv("ZEP_ORCA_LOG") ? std::getenv("ZEP_ORCA_LOG") : ""};
+    std::string main;
+};
+
+TEST_F(Heard, TheUserListWithItsFirstAndItsSelectedEntry) {
+    StartAtTheMainWindow();
+    // OK, Cancel, Help, then the list, nothing selected yet.
+    Step(main, {"Tab", "Tab", "Tab"}, {"Users.", "List with 3 items."});
+    // The first Down selects the first entry, not the second.
+    Step(main, {"Down"}, {"asmith (Anna Smith)"});
+    EXPECT_EQ(orca.Count("bwayne"), 0) << orca.Said();
+    Step(main, {"Tab"}, {"ADD push button."});
+    // Back in the list, the selected entry is heard with it.
+    Step(main, {"shift+Tab"}, {"Users.", "asmith (Anna Smith)"});
+}
+
+TEST_F(Heard, TheOptionsComboBoxWithItsChoiceAndItsChanges) {
+    StartAtTheMainWindow();
+    const std::string options = [&] {
+        orca.Mark();
+        PressIn(main, {"alt+o"});
+        return Await("dialog opened");
+    }();
+    ExpectHeard({"ZEP Administrator Options dialog."});
+    // OK, Cancel, then the name display.
+    Step(options, {"Tab", "Tab"}, {"Name Display combo box.", "User Name (Full Name)"});
+    Step(options, {"Down"}, {"Full Name(User Name)"});
+    Step(options, {"Up"}, {"User Name (Full Name)"});
+    Step(options, {"Tab"}, {"Authentication Domain text."});
+    Step(options, {"Escape"}, {"ZEP Administrator dialog."});
+}
+
+TEST_F(Heard, TheDetailsOfAUserWithATemplateWithWholeTexts) {
+    StartAtTheMainWindow();
+    Step(main, {"Tab", "Tab", "Tab", "Down", "Down"}, {"bwayne (Bruce Wayne)"});
+    orca.Mark();
+    PressIn(main, {"Tab", "Tab", "Tab", "Return"});
+    const std::string details = Await("dialog opened");
+    ExpectHeard({"ZEP user details for: bwayne dialog."});
+    // OK, Cancel, Help, then the home: the whole of it, its last letter too.
+    Step(details, {"Tab", "Tab", "Tab"}, {"Home directory text.", "/home/bwayne"});
+    Step(details, {"Tab", "Tab"}, {"Same as check box checked."});
+    Step(details, {"Tab"}, {"Same as combo box.", "jdoe (John Doe)"});
+}
+
+TEST_F(Heard, AQuestionWithItsKindAndItsTextOnce) {
+    // A record whose account is gone: the start asks whether to delete it.
+    ASSERT_TRUE(regtest::CreateKey((UserPath("ghost") + "\\Environment").c_str()));
+    StartHeard();
+    Await("box shown");
+    const std::string text = "The user ghost has been deleted as a Windows NT user.";
+    ExpectHeard({"alert ZEP Administrator - Warning.", text, "Yes push button."});
+    orca.Settled();
+    EXPECT_EQ(orca.Count(text), 1) << orca.Said();
+}
+
+}  // namespace
