@@ -1,9 +1,11 @@
 #include "framework/AccessibleDocument.h"
 
 #include <QAccessible>
+#include <QTextBlock>
 #include <QTextBrowser>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextLayout>
 #include <algorithm>
 
 namespace {
@@ -128,4 +130,19 @@ QString AccessibleDocument::attributes(int offset, int* start, int* end) const {
     *start = 0;
     *end = characterCount();
     return QString();
+}
+
+QString AccessibleDocument::textAtOffset(int offset, QAccessible::TextBoundaryType boundary,
+                                         int* start, int* end) const {
+    if (boundary != QAccessible::LineBoundary)
+        return QAccessibleTextInterface::textAtOffset(offset, boundary, start, end);
+    const QTextBlock block = View()->document()->findBlock(std::clamp(offset, 0, characterCount()));
+    const QTextLayout* layout = block.layout();
+    const QTextLine line =
+        layout ? layout->lineForTextPosition(offset - block.position()) : QTextLine();
+    if (!line.isValid())
+        return QAccessibleTextInterface::textAtOffset(offset, boundary, start, end);
+    *start = block.position() + line.textStart();
+    *end = *start + line.textLength();
+    return text(*start, *end);
 }

@@ -27,6 +27,9 @@ public:
     int offsetAtPoint(const QPoint& point) const override;
     void scrollToSubstring(int start, int end) override;
     QString attributes(int offset, int* start, int* end) const override;
+    // A line is a line as shown, as the caret moves by it, not a whole paragraph.
+    QString textAtOffset(int offset, QAccessible::TextBoundaryType boundary, int* start,
+                         int* end) const override;
 
     // Makes every read-only text browser one of these; once per process.
     static void Install();

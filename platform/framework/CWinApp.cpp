@@ -127,6 +127,10 @@ void CWinApp::ShowHelp(UINT templateId) {
         text->setObjectName("helpText");
         text->setAccessibleName(title);
         text->setHtml(QString::fromUtf8(resources->helpPages.front().html));
+        // A caret that the arrows move, as in a browser's caret browsing: a screen reader
+        // reads the line, word or letter it moves to, where a view that only scrolls
+        // gives it nothing to read.
+        text->setTextInteractionFlags(Qt::TextBrowserInteraction | Qt::TextSelectableByKeyboard);
         window->setCentralWidget(text);
         window->resize(520, 420);
         // Escape closes it, also where no window manager draws a close box.

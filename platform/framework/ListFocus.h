@@ -1,16 +1,18 @@
 #pragma once
 
 #include <QObject>
+#include <QPersistentModelIndex>
 
 class QListView;
 
-// A list box taking the focus as the platform's does, for the keyboard and for a
-// screen reader: with nothing selected there is no current entry, so that the first
-// Down selects the first entry, not the second; with an entry selected, that entry is
-// told as focused, so that it is heard with the list.
+// A list box taking the focus and the keys as the platform's does, for the keyboard and
+// for a screen reader: the first Down, with nothing selected, selects the first entry
+// rather than the second; an entry selected without the current entry moving (Space,
+// Home on the first entry) is told as focused, as is the selected entry when the list
+// takes the focus, so that a screen reader names it.
 class ListFocus : public QObject {
 public:
-    // Follows the list's focus for as long as the list lives.
+    // Follows the list for as long as it lives.
     static void Attach(QListView* list);
 
 protected:
@@ -18,7 +20,11 @@ protected:
 
 private:
     explicit ListFocus(QListView* list);
-    void Arrived();
+    bool KeyPressed(int key, Qt::KeyboardModifiers modifiers);
+    void KeyHandled();
+    void TellCurrentEntry();
 
     QListView* list_;
+    QPersistentModelIndex before_;
+    bool selectedBefore_ = false;
 };

@@ -20,9 +20,9 @@ void OrcaLog::Mark() {
     mark_ = file ? static_cast<std::streamoff>(file.tellg()) : 0;
 }
 
-std::vector<std::string> OrcaLog::Utterances() {
+std::vector<std::string> OrcaLog::Since(std::streamoff position) {
     std::ifstream file(path_);
-    file.seekg(mark_);
+    file.seekg(position);
     const std::string text((std::istreambuf_iterator<char>(file)),
                            std::istreambuf_iterator<char>());
     // An utterance runs from its quote to the quote before the voice's settings,

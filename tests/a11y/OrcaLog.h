@@ -1,5 +1,6 @@
 #pragma once
 
+#include <ios>
 #include <string>
 #include <vector>
 
@@ -20,9 +21,12 @@ public:
     std::string Said();
     // How many utterances since the mark contain text.
     int Count(const std::string& text);
+    // Where the mark is, and every utterance since an earlier one.
+    std::streamoff Position() const { return mark_; }
+    std::vector<std::string> Since(std::streamoff position);
 
 private:
-    std::vector<std::string> Utterances();
+    std::vector<std::string> Utterances() { return Since(mark_); }
 
     std::string path_;
     std::streamoff mark_ = 0;

@@ -2,6 +2,7 @@
 // alone while the screen reader Orca speaks, and what Orca said checked, utterance by
 // utterance, against what the person must hear.
 #include <cstdlib>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,12 @@ protected:
     }
     void TearDown() override {
         if (HasFailure()) std::cerr << "Orca said, since the last step:\n" << orca.Said();
+        // The whole of what was said, for a person to read, where ZEP_ORCA_TRANSCRIPT asks.
+        if (const char* transcript = std::getenv("ZEP_ORCA_TRANSCRIPT")) {
+            std::ofstream out(transcript, std::ios::app);
+            out << "== " << ::testing::UnitTest::GetInstance()->current_test_info()->name() << "\n";
+            for (const std::string& utterance : orca.Since(started_)) out << utterance << "\n";
+        }
         EndToEnd::TearDown();
     }
 
@@ -38,6 +45,7 @@ protected:
             environment.push_back(std::string("DBUS_SESSION_BUS_ADDRESS=") + bus);
         }
         orca.Mark();
+        started_ = orca.Position();
         StartWith({ZEPADMIN_PATH}, environment);
     }
     void StartAtTheMainWindow() {
@@ -61,6 +69,9 @@ protected:
 
     OrcaLog orca{std::getenv("ZEP_ORCA_LOG") ? std::getenv("ZEP_ORCA_LOG") : ""};
     std::string main;
+
+private:
+    std::streamoff started_ = 0;
 };
 
 TEST_F(Heard, TheUserListWithItsFirstAndItsSelectedEntry) {
@@ -113,6 +124,28 @@ TEST_F(Heard, AQuestionWithItsKindAndItsTextOnce) {
     ExpectHeard({"alert ZEP Administrator - Warning.", text, "Yes push button."});
     orca.Settled();
     EXPECT_EQ(orca.Count(text), 1) << orca.Said();
+}
+
+TEST_F(Heard, TheHelpReadLineByLineFromTheDialogsSection) {
+    StartAtTheMainWindow();
+    orca.Mark();
+    PressIn(main, {"alt+o"});
+    const std::string options = Await("dialog opened");
+    PressIn(options, {"F1"});
+    const std::string help = Await("help opened");
+    EXPECT_NE(help.find("section=dialog-139"), std::string::npos) << help;
+    // The caret starts at the section's heading; the arrows move it a line at a time,
+    // as the lines are shown, and each is read.
+    Step(help, {"Down"}, {"The name display applies at once."});
+    const std::string next = "Name Display chooses how users are named";
+    int downs = 1;
+    for (orca.Mark(); downs < 4 && orca.Count(next) == 0; ++downs) {
+        orca.Mark();
+        PressIn(help, {"Down"});
+        EXPECT_FALSE(orca.Settled().empty()) << "a Down heard as nothing";
+    }
+    EXPECT_GT(orca.Count(next), 0) << "never reached by Down";
+    Step(help, {"Up"}, {"the ZEP service is started again."});
 }
 
 }  // namespace
