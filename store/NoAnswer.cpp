@@ -6,11 +6,16 @@
 #include "res/resource.h"
 #include "seclib/VRNKSec.h"
 
-bool ReportNoAnswer(LPCSTR about) {
-    const std::int32_t error = GetLookupError();
-    if (error == 0) return false;
+CString NoAnswerText(LPCSTR about) {
     CString text;
-    text.Format(IDS_NO_ANSWER, about, std::strerror(error));
+    if (const std::int32_t error = GetLookupError())
+        text.Format(IDS_NO_ANSWER, about, std::strerror(error));
+    return text;
+}
+
+bool ReportNoAnswer(LPCSTR about) {
+    const CString text = NoAnswerText(about);
+    if (text.IsEmpty()) return false;
     AfxMessageBox(text, MB_ICONHAND);
     return true;
 }

@@ -6,3 +6,5 @@
 // when a directory is out of reach, tells the person so, naming what was asked about,
 // and returns true: a "no" from that question means nothing then.
 bool ReportNoAnswer(LPCSTR about);
+// What ReportNoAnswer says, or an empty text when the last question was answered.
+CString NoAnswerText(LPCSTR about);

@@ -200,9 +200,9 @@ bool AddNewUser(const Request& request, MessageLog& log, Outcome& outcome, UserS
     added = UserState();
     added.name = *request.name;
     if (!EnsureDatabase(outcome, request.check)) return false;
-    const bool added_ = IsRegistryMode() ? AddRegistryRecord(request, log, outcome, added)
-                                         : AddAccountRecord(request, log, outcome, added);
-    if (!added_) return false;
+    const bool made = IsRegistryMode() ? AddRegistryRecord(request, log, outcome, added)
+                                       : AddAccountRecord(request, log, outcome, added);
+    if (!made) return false;
     outcome.changed = true;
     outcome.Say(*request.name +
                 (request.check ? " would be made a ZEP user" : " is now a ZEP user"));

@@ -28,7 +28,7 @@ Outcome ShowUsers(const Request& request) {
         users.Push(Shown(*state, outcome.listing));
     } else {
         for (const std::string& name : ZepUserNames()) {
-            if (std::optional<UserState> state = ReadUserState(name))
+            if (std::optional<UserState> state = ReadStoredUserState(name))
                 users.Push(Shown(*state, outcome.listing));
         }
     }

@@ -35,12 +35,15 @@ std::map<std::string, std::string> ReadVariables(const std::string& name) {
 }  // namespace
 
 std::optional<UserState> ReadUserState(const std::string& asked) {
-    RegKey record;
-    if (!IsSafeUserName(asked.c_str()) ||
-        record.Open(HKEY_LOCAL_MACHINE, UserKeyPath(asked.c_str()), KEY_READ) != ERROR_SUCCESS)
-        return std::nullopt;
     // The database finds a record in any case; the account system knows one spelling.
-    const std::string name = StoredUserName(asked);
+    return ReadStoredUserState(StoredUserName(asked));
+}
+
+std::optional<UserState> ReadStoredUserState(const std::string& name) {
+    RegKey record;
+    if (!IsSafeUserName(name.c_str()) ||
+        record.Open(HKEY_LOCAL_MACHINE, UserKeyPath(name.c_str()), KEY_READ) != ERROR_SUCCESS)
+        return std::nullopt;
     UserState state;
     state.name = name;
     CString text;

@@ -28,5 +28,8 @@ std::optional<UserState> ReadUserState(const std::string& name);
 // The names of every ZEP user's record, in the database's order.
 std::vector<std::string> ZepUserNames();
 
+// The record of a name as ZepUserNames spells it, read without looking the spelling up.
+std::optional<UserState> ReadStoredUserState(const std::string& name);
+
 // The record's state, or null.
 Json ToJson(const std::optional<UserState>& state);
