@@ -118,8 +118,9 @@ CString UserEnvKeyPath(LPCSTR user) {
 
 LONG DeleteKeyTree(HKEY root, LPCSTR path) {
     if (!path || !*path) return ERROR_BADKEY;
-    // One commit for the whole tree; what an error leaves deleted stays deleted.
+    // One commit for the whole tree: an error anywhere takes it all back.
     RegWriteScope scope;
+    if (LONG code = scope.Begun(); code != ERROR_SUCCESS) return code;
     RegKey key;
     if (LONG code = key.Open(root, path, DELETE | KEY_ENUMERATE_SUB_KEYS); code != ERROR_SUCCESS)
         return code;
@@ -131,7 +132,8 @@ LONG DeleteKeyTree(HKEY root, LPCSTR path) {
         if (code != ERROR_SUCCESS) return code;
         if (LONG inner = DeleteKeyTree(key, name); inner != ERROR_SUCCESS) return inner;
     }
-    return RegDeleteKeyA(root, path);
+    if (LONG code = RegDeleteKeyA(root, path); code != ERROR_SUCCESS) return code;
+    return scope.End();
 }
 
 int ReadUserDetails(LPCSTR user, CString& homeDir, CString& fullName, CString& description) {
@@ -181,6 +183,7 @@ constexpr int kRecordExists = -1;
 // otherwise whether every write succeeded.
 int WriteRecord(const CString& path, const RecordValues& values, bool registryMode, BOOL update) {
     RegWriteScope scope;
+    if (scope.Begun() != ERROR_SUCCESS) return 0;
     if (!update) {
         RegKey existing;
         if (existing.Open(HKEY_LOCAL_MACHINE, path, KEY_WRITE) == ERROR_SUCCESS)
@@ -203,7 +206,8 @@ int WriteRecord(const CString& path, const RecordValues& values, bool registryMo
     RegKey environment;
     if (environment.Create(key, "Environment", KEY_WRITE) != ERROR_SUCCESS) return 0;
     if (!values.home.IsEmpty()) stored = WriteStringValue(key, "HOMEDIR", values.home) && stored;
-    return stored ? 1 : 0;
+    // A record with a value missing is no record: the scope takes it all back.
+    return stored && scope.End() == ERROR_SUCCESS ? 1 : 0;
 }
 
 }  // namespace

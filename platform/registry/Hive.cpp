@@ -135,6 +135,55 @@ LONG CheckHive(sqlite3* db) {
     return format.Step() == SQLITE_ROW && format.Bytes(0) == kFormat ? ERROR_SUCCESS : ERROR_BADDB;
 }
 
+bool SameFile(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size &&
+           a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec &&
+           a.st_ctim.tv_sec == b.st_ctim.tv_sec && a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
+}
+
+bool Exists(const std::string& path) {
+    struct stat st {};
+    return lstat(path.c_str(), &st) == 0;
+}
+
+// Reads the whole file into the in-memory database db, as it stands with no log beside
+// it: then every commit is in the file itself. A writer that came and went while it
+// was read changed the file's time, and one still there left its log: either way
+// ERROR_MORE_DATA, the copy being possibly torn. ERROR_FILE_NOT_FOUND when there is
+// no hive.
+LONG TakeSnapshot(const std::string& path, sqlite3* db) {
+    struct stat before {
+    }, after{};
+    if (stat(path.c_str(), &before) != 0)
+        return errno == ENOENT   ? ERROR_FILE_NOT_FOUND
+               : errno == EACCES ? ERROR_ACCESS_DENIED
+                                 : ERROR_CANTOPEN;
+    if (!S_ISREG(before.st_mode) || before.st_size == 0) return ERROR_BADDB;
+    if (!HeaderIsSound(path, before.st_size)) return ERROR_BADDB;
+    if (Exists(path + "-wal")) return ERROR_MORE_DATA;
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return errno == EACCES ? ERROR_ACCESS_DENIED : ERROR_CANTOPEN;
+    const auto size = static_cast<sqlite3_int64>(before.st_size);
+    auto* bytes = static_cast<unsigned char*>(sqlite3_malloc64(static_cast<sqlite3_uint64>(size)));
+    sqlite3_int64 got = 0;
+    while (bytes && got < size) {
+        const ssize_t n = pread(fd, bytes + got, static_cast<size_t>(size - got), got);
+        if (n <= 0) break;
+        got += n;
+    }
+    const bool unchanged =
+        fstat(fd, &after) == 0 && SameFile(before, after) && !Exists(path + "-wal");
+    close(fd);
+    if (!bytes || got != size || !unchanged) {
+        sqlite3_free(bytes);
+        return bytes ? ERROR_MORE_DATA : ERROR_CANTREAD;
+    }
+    // A copy in memory has no log: the header's mark of one would stop SQLite reading it.
+    if (size > 19 && bytes[18] == 2 && bytes[19] == 2) bytes[18] = bytes[19] = 1;
+    const unsigned flags = SQLITE_DESERIALIZE_FREEONCLOSE | SQLITE_DESERIALIZE_READONLY;
+    return sqlite3_deserialize(db, "main", bytes, size, size, flags) == SQLITE_OK ? ERROR_SUCCESS
+                                                                                  : ERROR_BADDB;
+}
 }  // namespace
 
 std::string FoldName(std::string_view name) {
@@ -143,7 +192,8 @@ std::string FoldName(std::string_view name) {
     return folded;
 }
 
-LONG Hive::Open(const std::string& path, std::unique_ptr<Hive>& hive) {
+LONG Hive::Open(const std::string& path, std::unique_ptr<Hive>& hive, Mode mode) {
+    if (mode == kReadOnly) return OpenReadOnly(path, hive);
     struct stat st {};
     if (stat(path.c_str(), &st) != 0) {
         if (errno == EACCES) return ERROR_ACCESS_DENIED;
@@ -164,15 +214,54 @@ LONG Hive::Open(const std::string& path, std::unique_ptr<Hive>& hive) {
             return ERROR_ACCESS_DENIED;
         }
     }
+    // Known once the file has been read; a file this process may not write is read-only
+    // whatever SQLite made of it.
+    const bool writable = sqlite3_db_readonly(db, "main") == 0 &&
+                          faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0;
+    return Finish(db, writable, path, hive);
+}
+
+LONG Hive::OpenReadOnly(const std::string& path, std::unique_ptr<Hive>& hive) {
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+        sqlite3_close(db);
+        return ERROR_CANTOPEN;
+    }
+    // A writer that came and went while the file was read is read past by another try.
+    LONG code = TakeSnapshot(path, db);
+    for (int tries = 1; code == ERROR_MORE_DATA && tries < 3 && !Exists(path + "-wal"); ++tries)
+        code = TakeSnapshot(path, db);
+    if (code == ERROR_FILE_NOT_FOUND) code = Exec(db, kSchema) ? ERROR_SUCCESS : ERROR_CANTOPEN;
+    if (code == ERROR_MORE_DATA) {
+        // A writer has the hive open: its log and index exist already, and a read-only
+        // connection beside them adds nothing.
+        sqlite3_close(db);
+        db = nullptr;
+        code = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK
+                   ? ERROR_SUCCESS
+                   : ERROR_ACCESS_DENIED;
+    }
+    if (code != ERROR_SUCCESS) {
+        sqlite3_close(db);
+        return code;
+    }
+    std::unique_ptr<Hive> opened;
+    code = Finish(db, false, path, opened);
+    if (code == ERROR_SUCCESS) {
+        opened->snapshot_ =
+            sqlite3_db_filename(db, "main") == nullptr || *sqlite3_db_filename(db, "main") == 0;
+        hive = std::move(opened);
+    }
+    return code;
+}
+
+LONG Hive::Finish(sqlite3* db, bool writable, const std::string& path,
+                  std::unique_ptr<Hive>& hive) {
     sqlite3_busy_timeout(db, 5000);
     if (LONG code = CheckHive(db); code != ERROR_SUCCESS) {
         sqlite3_close(db);
         return code;
     }
-    // Known once the file has been read; a file this process may not write is read-only
-    // whatever SQLite made of it.
-    const bool writable = sqlite3_db_readonly(db, "main") == 0 &&
-                          faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0;
     if (writable) {
         // The log lets the ZEP service read while we write; a hive made elsewhere may lack it.
         Exec(db, "PRAGMA journal_mode=WAL");
@@ -229,6 +318,7 @@ void Hive::Refresh() {
 }
 
 bool Hive::ReadWalHeader(WalHeader& header) {
+    if (snapshot_) return false;
     // Looked at once per call of the API: mapped, so that the look costs no system call.
     // SQLite keeps the file as it is while this connection is open.
     if (!shmMap_) {
@@ -253,8 +343,9 @@ void Hive::EndRead() {
 Hive::~Hive() {
     if (shmMap_) munmap(shmMap_, sizeof(WalHeader));
     EndRead();
-    // Closes once the statement members, destroyed after this body, are finalized.
-    if (writing_) Commit();
+    // A scope still open did not finish: none of it is kept. Closes once the statement
+    // members, destroyed after this body, are finalized.
+    if (writing_) Rollback();
     sqlite3_close_v2(db_);
 }
 
@@ -402,8 +493,11 @@ LONG Hive::Bump(std::int64_t id) {
 }
 
 LONG Hive::Write(const std::function<LONG()>& change) {
-    if (scopeDepth_ > 0 && writing_) {
-        // Inside a scope: one savepoint, so that a failed change takes back only itself.
+    if (scopeDepth_ > 0) {
+        // Written on its own, it would be committed apart from the rest of the scope.
+        if (scopeError_ != ERROR_SUCCESS) return scopeError_;
+        if (!writing_) return ERROR_CANTWRITE;
+        // One savepoint, so that a failed change takes back only itself.
         if (!Exec(db_, "SAVEPOINT change")) return ERROR_CANTWRITE;
         LONG code = change();
         ++generation_;
@@ -420,14 +514,24 @@ LONG Hive::Write(const std::function<LONG()>& change) {
 }
 
 LONG Hive::BeginScope() {
-    if (scopeDepth_++ > 0) return writing_ ? ERROR_SUCCESS : ERROR_CANTWRITE;
-    return Begin();
+    if (scopeDepth_++ > 0) {
+        if (scopeError_ != ERROR_SUCCESS) return scopeError_;
+        return writing_ ? ERROR_SUCCESS : ERROR_CANTWRITE;
+    }
+    scopeError_ = Begin();
+    return scopeError_;
 }
 
 LONG Hive::EndScope() {
     if (scopeDepth_ == 0) return ERROR_INVALID_PARAMETER;
-    if (--scopeDepth_ > 0 || !writing_) return ERROR_SUCCESS;
-    return Commit();
+    if (--scopeDepth_ > 0) return scopeError_;
+    LONG failed = scopeError_ != ERROR_SUCCESS ? scopeError_
+                  : writing_                   ? ERROR_SUCCESS
+                                               : ERROR_CANTWRITE;
+    scopeError_ = ERROR_SUCCESS;
+    if (failed == ERROR_SUCCESS) return Commit();
+    if (writing_) Rollback();
+    return failed;
 }
 
 LONG Hive::CancelScope() {
@@ -435,6 +539,19 @@ LONG Hive::CancelScope() {
     // the writes of the scopes around it.
     if (scopeDepth_ != 1) return ERROR_INVALID_PARAMETER;
     scopeDepth_ = 0;
+    scopeError_ = ERROR_SUCCESS;
+    if (writing_) Rollback();
+    return ERROR_SUCCESS;
+}
+
+LONG Hive::AbandonScope() {
+    if (scopeDepth_ == 0) return ERROR_INVALID_PARAMETER;
+    if (--scopeDepth_ > 0) {
+        // The scopes around it cannot commit what it left half done.
+        if (scopeError_ == ERROR_SUCCESS) scopeError_ = ERROR_CANTWRITE;
+        return ERROR_SUCCESS;
+    }
+    scopeError_ = ERROR_SUCCESS;
     if (writing_) Rollback();
     return ERROR_SUCCESS;
 }

@@ -30,9 +30,11 @@ class Hive {
 public:
     static constexpr std::int64_t kRootId = 1;
 
+    enum Mode { kReadWrite, kReadOnly };
     // Opens the hive at path, creating it when the file does not exist. A file that
-    // exists and is not a sound hive is reported and left exactly as it is.
-    static LONG Open(const std::string& path, std::unique_ptr<Hive>& hive);
+    // exists and is not a sound hive is reported and left exactly as it is. Read-only,
+    // nothing is written to the file or beside it, and a missing file is an empty hive.
+    static LONG Open(const std::string& path, std::unique_ptr<Hive>& hive, Mode mode = kReadWrite);
     ~Hive();
     Hive(const Hive&) = delete;
     Hive& operator=(const Hive&) = delete;
@@ -62,6 +64,8 @@ public:
     LONG EndScope();
     // Ends the outermost scope and takes back every write made in it.
     LONG CancelScope();
+    // Ends a scope whose work did not finish: the outermost one takes everything back.
+    LONG AbandonScope();
     // Ends a read snapshot shared between calls, so that it is not held while idle.
     void EndRead();
     // At the start of every call of the registry API: what it reads includes every
@@ -78,6 +82,9 @@ public:
 
 private:
     Hive(sqlite3* db, bool writable, std::string path);
+    static LONG OpenReadOnly(const std::string& path, std::unique_ptr<Hive>& hive);
+    static LONG Finish(sqlite3* db, bool writable, const std::string& path,
+                       std::unique_ptr<Hive>& hive);
     LONG Prepare();
     // The queries of one call share one snapshot.
     void EnsureRead();
@@ -97,6 +104,11 @@ private:
     bool reading_ = false;
     bool writing_ = false;
     int scopeDepth_ = 0;
+    // Why the open scope can no longer commit: it did not begin, or a scope inside it
+    // was given up; 0 while it can. Every write in it is refused with this.
+    LONG scopeError_ = 0;
+    // Read from a copy taken whole, not from the file: no log index to watch.
+    bool snapshot_ = false;
     std::uint64_t generation_ = 1;
     std::int64_t lastDataVersion_ = -1;
     std::string path_;

@@ -2,13 +2,13 @@
 
 #include "registry/WinReg.h"
 
-// Writes made while one lives are committed together when it ends, or taken back
-// together by Cancel: a reader, or a crash, never sees part of them.
+// Writes made while one lives are committed together by End, or taken back together
+// by Cancel or when it goes without End: a reader, or a crash, never sees part of them.
 class RegWriteScope {
 public:
     RegWriteScope() : begun_(RegBeginWriteScope()) {}
     ~RegWriteScope() {
-        if (open_) RegEndWriteScope();
+        if (open_) RegAbandonWriteScope();
     }
     RegWriteScope(const RegWriteScope&) = delete;
     RegWriteScope& operator=(const RegWriteScope&) = delete;
@@ -22,7 +22,8 @@ public:
         return begun_ != ERROR_SUCCESS ? begun_ : ended;
     }
     // Ends it, none of its writes having happened. Inside another scope it cannot
-    // speak for that scope's writes: it stays open, and the result says so.
+    // speak for that scope's writes: it stays open, and the result says so; when it
+    // goes, the scope around it takes everything back.
     LONG Cancel() {
         const LONG cancelled = RegCancelWriteScope();
         if (cancelled == ERROR_SUCCESS) open_ = false;
@@ -31,6 +32,7 @@ public:
 
 private:
     LONG begun_;
-    // A scope whose beginning failed still counts as begun and must be ended.
+    // A scope whose beginning failed still counts as begun and must be ended: until
+    // then it refuses the writes made in it.
     bool open_ = true;
 };

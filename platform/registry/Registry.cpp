@@ -66,7 +66,7 @@ LONG Registry::EnsureHive() {
     root_ = OpenKey{};
     hive_.reset();
     path_ = path;
-    return Hive::Open(path_, hive_);
+    return Hive::Open(path_, hive_, readOnly_ ? Hive::kReadOnly : Hive::kReadWrite);
 }
 
 LONG Registry::Resolve(HKEY handle, OpenKey*& key) {
@@ -412,6 +412,11 @@ LONG Registry::EndWriteScope() {
 LONG Registry::CancelWriteScope() {
     if (!hive_) return ERROR_INVALID_PARAMETER;
     return hive_->CancelScope();
+}
+
+LONG Registry::AbandonWriteScope() {
+    if (!hive_) return ERROR_INVALID_PARAMETER;
+    return hive_->AbandonScope();
 }
 
 }  // namespace registry

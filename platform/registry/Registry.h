@@ -38,6 +38,12 @@ public:
     LONG BeginWriteScope();
     LONG EndWriteScope();
     LONG CancelWriteScope();
+    LONG AbandonWriteScope();
+    // From the next call on: read without writing a byte to the hive or beside it.
+    void UseReadOnly(bool readOnly) {
+        readOnly_ = readOnly;
+        path_.clear();  // opened again, in the new way
+    }
     void EndReadSnapshot();
 
 private:
@@ -86,6 +92,7 @@ private:
     std::shared_ptr<Level> Current(const std::shared_ptr<Level>& level);
 
     std::string path_;
+    bool readOnly_ = false;
     std::unique_ptr<Hive> hive_;
     // The levels listed last, by key, so that the next walk over the same key, through
     // another handle, finds them while the hive has not changed.

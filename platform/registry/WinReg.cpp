@@ -82,6 +82,14 @@ LONG RegCancelWriteScope(void) {
     return Registry::Instance().CancelWriteScope();
 }
 
+LONG RegAbandonWriteScope(void) {
+    return Registry::Instance().AbandonWriteScope();
+}
+
+void RegUseReadOnlyHive(void) {
+    Registry::Instance().UseReadOnly(true);
+}
+
 void RegEndReadSnapshot(void) {
     Registry::Instance().EndReadSnapshot();
 }

@@ -93,11 +93,20 @@ LONG RegCloseKey(HKEY hKey);
 // Extensions of this platform, in the manner of the registry's transacted calls.
 // Writes between the two calls are committed together when the outermost scope ends:
 // no other reader, and no crash, sees some of them without the others. Scopes nest.
+// A scope that could not begin (another writer held the hive too long) refuses every
+// write made in it, and its end reports the failure: nothing of it is written.
 LONG RegBeginWriteScope(void);
 LONG RegEndWriteScope(void);
 // Ends the outermost scope without committing: none of its writes happened.
 // ERROR_INVALID_PARAMETER inside a nested scope, which stays open.
 LONG RegCancelWriteScope(void);
+// Ends a scope whose work did not finish: the outermost scope around it, or it,
+// takes back every write, and an enclosing scope's end reports the failure.
+LONG RegAbandonWriteScope(void);
+// Called before the first registry call: the hive is read without writing a byte to
+// it or beside it. It is never made; a missing hive reads as an empty
+// HKEY_LOCAL_MACHINE; every write is refused with ERROR_ACCESS_DENIED.
+void RegUseReadOnlyHive(void);
 // Ends the read snapshot that calls share while the program is busy; the program
 // calls it before it waits for the person, so that it never holds one while idle.
 void RegEndReadSnapshot(void);

@@ -29,6 +29,8 @@ std::int32_t g_enumError = 0;
 std::int32_t g_lookupError = 0;
 // Why the last membership change was refused although both were found.
 std::int32_t g_membershipRefusal = 0;
+// Asked only to answer: nothing is written, to the account system or to the state.
+bool g_queryOnly = false;
 // The mark of a group this library is making: groupadd may succeed and the process
 // end before the group's number is written down.
 constexpr const char* kMarkPending = "pending";
@@ -54,6 +56,7 @@ AccountCache* Accounts(const char* root) {
 
 // Runs a tool that changes the account system; what the cache holds is then old.
 int RunTool(const std::vector<std::string>& argv, const std::string& input = {}) {
+    if (g_queryOnly) return -1;
     int status = CommandRunner::Run(argv, input);
     AccountCache::Instance().Invalidate();
     return status;
@@ -143,31 +146,42 @@ bool DefinedLocally(const std::string& group) {
     return false;
 }
 
-// A system group this library made (the ZEP group is one): its own to change, unlike
-// the machine's. The mark names the group's number, so that another group of the
-// same name made later is not taken for it.
-bool MadeHere(const Group& group) {
-    KeyValueFile state = StateFile(AccountRoot());
-    return state.Load() && state.Get(MarkKey(group.name)) == std::to_string(group.gid);
+// A mark that names no number yet: one of an earlier version ("yes"), or one left
+// pending by a start that ended between groupadd and writing the number. The group of
+// that name, a system group of the root's own files, is the one that was made; the
+// number it is completed with, or empty.
+std::string CompletedMark(const std::string& key, const std::string& mark) {
+    if (key.rfind("made.", 0) != 0 || (mark != "yes" && mark != kMarkPending)) return {};
+    const std::string name = key.substr(5);
+    AccountCache* accounts = nullptr;
+    GroupRef group;
+    if (!IsValidAccountName(name.c_str()) ||
+        FindGroup(name.c_str(), accounts, group) != Lookup::Found || !accounts->IsSystem(*group) ||
+        !DefinedLocally(name))
+        return {};
+    return std::to_string(group->gid);
 }
 
-// Marks that name no number yet: one of an earlier version ("yes"), or one left
-// pending by a start that ended between groupadd and writing the number. The group of
-// that name, a system group of the root's own files, is the one that was made.
+// A system group this library made (the ZEP group is one): its own to change, unlike
+// the machine's. The mark names the group's number, so that another group of the
+// same name made later is not taken for it. Asked only to answer, a mark the start
+// would have completed counts as completed.
+bool MadeHere(const Group& group) {
+    KeyValueFile state = StateFile(AccountRoot());
+    if (!state.Load()) return false;
+    const std::string key = MarkKey(group.name), number = std::to_string(group.gid);
+    const std::string mark = state.Get(key);
+    return mark == number || (g_queryOnly && CompletedMark(key, mark) == number);
+}
+
 void CompleteMarks() {
+    if (g_queryOnly) return;
     KeyValueFile state = StateFile(AccountRoot());
     if (!state.Load()) return;
     bool completed = false;
     for (const auto& [key, mark] : state.Entries()) {
-        if (key.rfind("made.", 0) != 0 || (mark != "yes" && mark != kMarkPending)) continue;
-        const std::string name = key.substr(5);
-        AccountCache* accounts = nullptr;
-        GroupRef group;
-        if (!IsValidAccountName(name.c_str()) ||
-            FindGroup(name.c_str(), accounts, group) != Lookup::Found ||
-            !accounts->IsSystem(*group) || !DefinedLocally(name))
-            continue;
-        completed = state.Set(key, std::to_string(group->gid)) || completed;
+        const std::string number = CompletedMark(key, mark);
+        if (!number.empty()) completed = state.Set(key, number) || completed;
     }
     if (completed) state.Save();
 }
@@ -202,6 +216,7 @@ bool IsYes(const std::string& value) {
 }
 
 bool UpdateState(const std::string& key, const std::string& value) {
+    if (g_queryOnly) return false;
     KeyValueFile state = StateFile(AccountRoot());
     if (!state.Load()) return false;
     if (value.empty())
@@ -437,6 +452,23 @@ std::int32_t GetLookupError(void) {
 
 std::int32_t GetMembershipRefusal(void) {
     return g_membershipRefusal;
+}
+
+std::int32_t WouldRefuseMembership(const char* user, const char* group) {
+    return Guard(-1, [&] {
+        Membership m;
+        if (!FindMembership(user, group, m)) return -1;
+        if (m.group->Holds(*m.account)) return 0;
+        MayChangeMembers(m);
+        const std::int32_t refusal = g_membershipRefusal;
+        g_membershipRefusal = 0;
+        return refusal;
+    });
+}
+
+std::int32_t SetQueryOnly(void) {
+    g_queryOnly = true;
+    return 1;
 }
 
 std::int32_t AccountsFromDirectory(void) {

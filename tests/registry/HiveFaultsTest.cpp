@@ -10,6 +10,9 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
 #include <memory>
 #include <random>
 #include <set>
@@ -19,6 +22,9 @@
 #include "OtherConnection.h"
 #include "RegTestUtil.h"
 #include "TempHive.h"
+#include "WriterProcess.h"
+#include "registry/RegWriteScope.h"
+#include "registry/Registry.h"
 #include "registry/WinReg.h"
 
 using namespace regtest;
@@ -56,43 +62,9 @@ std::vector<std::string> RecordNames() {
     return names;
 }
 
-// The writer program on the test's hive, its standard output to read.
-struct Writer {
-    pid_t pid = -1;
-    FILE* out = nullptr;
-    Writer(const std::string& prefix, int count) {
-        int pipeFds[2];
-        if (pipe(pipeFds) != 0) return;
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
-        posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
-        std::string countText = std::to_string(count);
-        char* argv[] = {const_cast<char*>(HIVE_WRITER_PATH), const_cast<char*>(prefix.c_str()),
-                        countText.data(), nullptr};
-        posix_spawn(&pid, HIVE_WRITER_PATH, &actions, nullptr, argv, environ);
-        posix_spawn_file_actions_destroy(&actions);
-        close(pipeFds[1]);
-        out = fdopen(pipeFds[0], "r");
-    }
-    ~Writer() {
-        if (out) fclose(out);
-        if (pid > 0) waitpid(pid, nullptr, 0);
-    }
-    // The next acknowledged name; empty at the end.
-    std::string NextAck() {
-        char line[256];
-        if (!out || !fgets(line, sizeof(line), out)) return {};
-        std::string text(line);
-        if (text.rfind("ack ", 0) != 0) return {};
-        return text.substr(4, text.size() - 5);
-    }
-    int Exit() {
-        int status = 0;
-        waitpid(pid, &status, 0);
-        pid = -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
+// The writer program writing count records.
+struct Writer : WriterProcess {
+    Writer(const std::string& prefix, int count) : WriterProcess({prefix, std::to_string(count)}) {}
 };
 
 // Another process sets one value, and is done before this returns.
@@ -118,6 +90,22 @@ std::string QueryText(HKEY key, const char* name) {
         return "<absent>";
     return data;
 }
+
+// Every file of a folder with its bytes.
+std::map<std::string, std::string> FolderState(const std::string& dir) {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+        std::ifstream in(entry.path(), std::ios::binary);
+        files[entry.path().filename()] = std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    return files;
+}
+
+// The registry reads its hives read-only for as long as one lives.
+struct ReadOnlyHives {
+    ReadOnlyHives() { registry::Registry::Instance().UseReadOnly(true); }
+    ~ReadOnlyHives() { registry::Registry::Instance().UseReadOnly(false); }
+};
 
 class HiveFaults : public ::testing::Test {
 protected:
@@ -378,4 +366,96 @@ TEST_F(HiveFaults, AReadInsideAWriteScopeIsCurrentSoNoUpdateIsLost) {
     RegCloseKey(p);
     RegCloseKey(r);
     EXPECT_EQ(ReadString("R\\p", "N"), "2+1");
+}
+
+TEST_F(HiveFaults, AScopeThatCouldNotBeginWritesNothingOfWhatIsWrittenInIt) {
+    WriterProcess holder({"hold", "5.6"});
+    ASSERT_EQ(holder.NextLine(), "held");
+    EXPECT_NE(RegBeginWriteScope(), ERROR_SUCCESS) << "the busy timeout is shorter than the hold";
+    // Each would otherwise wait for the lock on its own and commit apart.
+    EXPECT_FALSE(SetString("S", "A", "1"));
+    EXPECT_FALSE(SetString("S", "B", "2"));
+    EXPECT_NE(RegEndWriteScope(), ERROR_SUCCESS);
+    EXPECT_EQ(holder.Exit(), 0);
+    EXPECT_FALSE(KeyExists("S"));
+    // The failed scope is over: the next one writes.
+    ASSERT_EQ(RegBeginWriteScope(), ERROR_SUCCESS);
+    EXPECT_TRUE(SetString("S", "A", "1"));
+    EXPECT_EQ(RegEndWriteScope(), ERROR_SUCCESS);
+    EXPECT_EQ(ReadString("S", "A"), "1");
+}
+
+TEST_F(HiveFaults, AScopeGivenUpInsideAnotherTakesTheWholeBack) {
+    ASSERT_EQ(RegBeginWriteScope(), ERROR_SUCCESS);
+    EXPECT_TRUE(SetString("S", "A", "1"));
+    {
+        RegWriteScope inner;
+        ASSERT_EQ(inner.Begun(), ERROR_SUCCESS);
+        EXPECT_TRUE(SetString("S", "B", "2"));
+        EXPECT_NE(inner.Cancel(), ERROR_SUCCESS);  // cannot speak for the outer scope's A
+    }
+    EXPECT_FALSE(SetString("S", "C", "3"));
+    EXPECT_EQ(RegEndWriteScope(), ERROR_CANTWRITE);
+    EXPECT_FALSE(KeyExists("S"));
+    EXPECT_TRUE(SetString("S", "D", "4")) << "no scope is left open";
+}
+
+TEST_F(HiveFaults, AScopeThatEndsWithoutEndTakesItsWritesBack) {
+    {
+        RegWriteScope scope;
+        ASSERT_EQ(scope.Begun(), ERROR_SUCCESS);
+        EXPECT_TRUE(SetString("S", "A", "1"));
+    }
+    EXPECT_FALSE(KeyExists("S"));
+    // A process that ends inside one: nothing of it is in the file.
+    ASSERT_TRUE(CreateKey("R"));
+    WriterProcess writer({"leave", "x"});
+    EXPECT_EQ(writer.NextLine(), "written");
+    EXPECT_EQ(writer.Exit(), 0);
+    EXPECT_TRUE(RecordNames().empty());
+}
+
+TEST_F(HiveFaults, AHiveReadReadOnlyKeepsEveryByteAndGainsNoFile) {
+    ASSERT_TRUE(SetString("K", "V", "1"));
+    LetGo();
+    const auto before = FolderState(hive.Dir());
+    ASSERT_EQ(before.size(), 1u) << "the log is folded in when the last connection closes";
+    {
+        ReadOnlyHives readOnly;
+        EXPECT_EQ(ReadString("K", "V"), "1");
+        EXPECT_FALSE(SetString("K", "V", "2"));
+        EXPECT_FALSE(CreateKey("New"));
+        HKEY key = nullptr;
+        EXPECT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, "Other", 0, nullptr, 0, KEY_WRITE, nullptr,
+                                  &key, nullptr),
+                  ERROR_ACCESS_DENIED);
+        EXPECT_EQ(FolderState(hive.Dir()), before);
+    }
+    EXPECT_EQ(ReadString("K", "V"), "1");
+}
+
+TEST_F(HiveFaults, AMissingHiveReadReadOnlyIsEmptyAndIsNotMade) {
+    const std::string folder = hive.Dir() + "/not-yet";
+    setenv("ZEPADMIN_HIVE", (folder + "/hklm.db").c_str(), 1);
+    {
+        ReadOnlyHives readOnly;
+        HKEY key = nullptr;
+        EXPECT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE", 0, KEY_READ, &key),
+                  ERROR_FILE_NOT_FOUND);
+        EXPECT_TRUE(SubkeyNames(HKEY_LOCAL_MACHINE).empty());
+        EXPECT_FALSE(SetString("K", "V", "1"));
+    }
+    EXPECT_FALSE(std::filesystem::exists(folder));
+    setenv("ZEPADMIN_HIVE", hive.Path().c_str(), 1);
+}
+
+TEST_F(HiveFaults, AHiveReadReadOnlyBesideAWriterSeesItsCommits) {
+    ASSERT_TRUE(SetString("K", "V", "1"));
+    LetGo();
+    OtherConnection writer(hive.Path());
+    ASSERT_TRUE(writer.Exec("PRAGMA journal_mode=WAL"));
+    ASSERT_EQ(writer.One("SELECT count(*) FROM keys"), "2");
+    ASSERT_TRUE(OtherProcessSets("K", "V", "2"));
+    ReadOnlyHives readOnly;
+    EXPECT_EQ(ReadString("K", "V"), "2");
 }

@@ -2,7 +2,11 @@
 // says "ack NAME" on standard output once a record is committed; for tests that
 // kill it halfway or run two at once. "set KEY NAME TEXT" sets one value instead, as
 // another process would between two calls of the test's; "serve" makes each change
-// read from standard input (see RegistryOps.h) and answers each with its result code.
+// read from standard input (see RegistryOps.h) and answers each with its result code;
+// "hold SECONDS" holds the hive's write lock that long, saying "held" once it has it;
+// "leave NAME" writes a record in a scope and ends without ending the scope.
+#include <time.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -17,8 +21,7 @@ bool SetValue(HKEY key, const char* name, const std::string& data) {
                           static_cast<DWORD>(data.size() + 1)) == ERROR_SUCCESS;
 }
 
-bool WriteRecord(const std::string& name) {
-    if (RegBeginWriteScope() != ERROR_SUCCESS) return false;
+bool WriteValues(const std::string& name) {
     HKEY key = nullptr, environment = nullptr;
     bool ok = RegCreateKeyExA(HKEY_LOCAL_MACHINE, ("R\\" + name).c_str(), 0, nullptr, 0, KEY_WRITE,
                               nullptr, &key, nullptr) == ERROR_SUCCESS;
@@ -29,7 +32,13 @@ bool WriteRecord(const std::string& name) {
     ok = ok && SetValue(environment, "E", name);
     if (environment) RegCloseKey(environment);
     if (key) RegCloseKey(key);
-    return RegEndWriteScope() == ERROR_SUCCESS && ok;
+    return ok;
+}
+
+bool WriteRecord(const std::string& name) {
+    if (RegBeginWriteScope() != ERROR_SUCCESS) return false;
+    const bool written = WriteValues(name);
+    return RegEndWriteScope() == ERROR_SUCCESS && written;
 }
 
 }  // namespace
@@ -41,6 +50,22 @@ int main(int argc, char** argv) {
             std::printf("%ld\n", static_cast<long>(ApplyRegistryOp(line)));
             std::fflush(stdout);
         }
+        return 0;
+    }
+    if (argc == 3 && std::string(argv[1]) == "hold") {
+        if (RegBeginWriteScope() != ERROR_SUCCESS) return 1;
+        std::printf("held\n");
+        std::fflush(stdout);
+        const double seconds = std::atof(argv[2]);
+        timespec pause{static_cast<time_t>(seconds),
+                       static_cast<long>((seconds - static_cast<time_t>(seconds)) * 1e9)};
+        while (nanosleep(&pause, &pause) != 0) {
+        }
+        return RegEndWriteScope() == ERROR_SUCCESS ? 0 : 1;
+    }
+    if (argc == 3 && std::string(argv[1]) == "leave") {
+        if (RegBeginWriteScope() != ERROR_SUCCESS || !WriteValues(argv[2])) return 1;
+        std::printf("written\n");
         return 0;
     }
     if (argc == 5 && std::string(argv[1]) == "set") {

@@ -53,14 +53,18 @@ TEST_F(Records, DeleteKeyTreeRemovesNestedKeysWithTheirValues) {
     EXPECT_TRUE(KeyExists(kUsersPath));
 }
 
-TEST_F(Records, DeleteKeyTreeStopsAtTheFirstErrorAndKeepsWhatWasDeleted) {
+TEST_F(Records, DeleteKeyTreeStopsAtTheFirstErrorAndTakesEverythingBack) {
     std::string user = UserPath("jdoe");
     ASSERT_TRUE(CreateKey((user + "\\Environment\\A").c_str()));
     ASSERT_TRUE(CreateKey((user + "\\Environment\\B").c_str()));
     RegistryFaults::Get().failDeleteKey = {"B"};
     EXPECT_EQ(DeleteKeyTree(HKEY_LOCAL_MACHINE, user.c_str()), ERROR_ACCESS_DENIED);
-    EXPECT_FALSE(KeyExists((user + "\\Environment\\A").c_str()));
+    EXPECT_TRUE(KeyExists((user + "\\Environment\\A").c_str()));
     EXPECT_TRUE(KeyExists((user + "\\Environment\\B").c_str()));
+    // The scope is closed: a later write commits on its own.
+    RegistryFaults::Get() = RegistryFaults();
+    EXPECT_EQ(DeleteKeyTree(HKEY_LOCAL_MACHINE, user.c_str()), ERROR_SUCCESS);
+    EXPECT_FALSE(KeyExists(user.c_str()));
 }
 
 TEST_F(Records, AddingAnExistingUserShowsMessage102AndWritesNothing) {
@@ -193,9 +197,14 @@ TEST_F(Records, AFailedWriteIsNotHiddenByALaterSuccess) {
     UseRegistryMode(true);
     RegistryFaults::Get().failSetValue = {"FULLNAME"};
     EXPECT_EQ(AddUserRecord("jdoe", "/home/jdoe", "pw", "John", "Dev"), 0);
-    EXPECT_EQ(Value("jdoe", "HOMEDIR"), "/home/jdoe");
+    // A record with a value missing is no record: it is taken back whole.
+    EXPECT_FALSE(KeyExists(UserPath("jdoe").c_str()));
+    RegistryFaults::Get().failSetValue = {};
+    ASSERT_EQ(AddUserRecord("jdoe", "/home/jdoe", "pw", "John", "Dev"), 1);
     RegistryFaults::Get().failSetValue = {"VRNKPW"};
-    EXPECT_EQ(UpdateUserRecord("jdoe", "/home/jdoe", "pw", "John", "Dev"), 0);
+    EXPECT_EQ(UpdateUserRecord("jdoe", "/srv/jdoe", "pw2", "Johnny", "Dev"), 0);
+    EXPECT_EQ(Value("jdoe", "HOMEDIR"), "/home/jdoe");
+    EXPECT_EQ(Value("jdoe", "FULLNAME"), "John");
 }
 
 TEST_F(Records, AccountModeDoesNotJoinTheGroupAfterAFailedWrite) {

@@ -171,6 +171,18 @@ std::int32_t GetMembershipRefusal(void) {
     return F().lastRefusal;
 }
 
+std::int32_t WouldRefuseMembership(const char* user, const char* group) {
+    Log("WouldRefuseMembership(" + S(user) + "," + S(group) + ")");
+    if (!Answers(user) || !user || !group || !F().users.count(user) || !F().groups.count(group))
+        return -1;
+    return F().IsMember(user, group) ? 0 : F().membershipRefusal;
+}
+
+std::int32_t SetQueryOnly(void) {
+    F().queryOnly = true;
+    return 1;
+}
+
 std::int32_t InitSecurity(void) {
     ++F().initCalls;
     return 1;

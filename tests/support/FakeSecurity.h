@@ -26,6 +26,7 @@ struct FakeSecurity {
     bool authDomainSet = false;
     std::string groupComment;
     int initCalls = 0;
+    bool queryOnly = false;  // SetQueryOnly was called
 
     // Injected failures.
     bool failAddUserToGroup = false;
