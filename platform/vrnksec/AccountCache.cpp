@@ -302,6 +302,8 @@ bool AccountCache::Load(const std::string& root) {
     listing_.reset();
     machineRoot_ = IsMachineRoot(root);
     sources_ = NssSources::Read(root);
+    passwdChain_ = NssChain::Read(root, NssChain::Database::Passwd);
+    groupChain_ = NssChain::Read(root, NssChain::Database::Group);
     auto listing = std::make_shared<Listing>();
     if (machineRoot_) {
         if (!ListThroughNss(listing->accounts, listing->groups)) return false;
@@ -345,7 +347,7 @@ Lookup AccountCache::FindAccount(const std::string& name, AccountRef& account) {
     }
     if (!machineRoot_) return Lookup::Missing;
     return AskByName<passwd>(
-        askedAccounts_, name, account,
+        NssChain::Database::Passwd, askedAccounts_, name, account,
         [&](passwd* entry, char* buffer, size_t size, passwd** result) {
             return getpwnam_r(name.c_str(), entry, buffer, size, result);
         },
@@ -362,7 +364,7 @@ Lookup AccountCache::FindGroup(const std::string& name, GroupRef& group) {
     }
     if (!machineRoot_) return Lookup::Missing;
     return AskByName<struct group>(
-        askedGroups_, name, group,
+        NssChain::Database::Group, askedGroups_, name, group,
         [&](struct group* entry, char* buffer, size_t size, struct group** result) {
             return getgrnam_r(name.c_str(), entry, buffer, size, result);
         },
@@ -382,10 +384,13 @@ bool AccountCache::InOutage() const {
     return failure_ != 0 && NowMs() - failedAtMs_ < kOutageHoldMs;
 }
 
-int AccountCache::AbsenceCanBeBelieved() {
+int AccountCache::SourceCanBeBelieved(const std::string& service) {
+    // winbind says "no such user" for everybody while no domain controller answers,
+    // and there is no asking it whether one does.
+    if (service == "winbind") return EHOSTDOWN;
     // sssd offline answers from its cache, and says "no such entry" for every name it
     // has not cached: only its own word that it is online makes that an answer.
-    if (!sources_.sss) return 0;
+    if (service != "sss") return 0;
     const long long now = NowMs();
     if (sssdAskedAtMs_ == 0 || now - sssdAskedAtMs_ >= kSssdStatusTtlMs) {
         sssdStatus_ = SssdDomainsOnline();
@@ -394,23 +399,43 @@ int AccountCache::AbsenceCanBeBelieved() {
     return sssdStatus_;
 }
 
+int AccountCache::AbsenceCanBeBelieved(NssChain::Database database, const std::string& name) {
+    // Local files alone answer for themselves.
+    if (!sources_.directory) return 0;
+    const NssChain& chain = database == NssChain::Database::Passwd ? passwdChain_ : groupChain_;
+    return chain.ConfirmAbsence(
+        name, [this](const std::string& service) { return SourceCanBeBelieved(service); });
+}
+
 bool AccountCache::DirectoryAnswers() {
-    bool exists = false;
-    int error = AskNss<passwd>(
-        [](passwd* entry, char* buffer, size_t size, passwd** result) {
-            return getpwnam_r(kProbeName, entry, buffer, size, result);
-        },
-        [](const passwd&) {}, exists);
-    if (error != 0) {
-        NoteFailure(error);
-        return false;
+    // Each database by its own line: either may name a directory the other does not.
+    for (NssChain::Database database : {NssChain::Database::Passwd, NssChain::Database::Group}) {
+        bool exists = false;
+        int error =
+            database == NssChain::Database::Passwd
+                ? AskNss<passwd>(
+                      [](passwd* entry, char* buffer, size_t size, passwd** result) {
+                          return getpwnam_r(kProbeName, entry, buffer, size, result);
+                      },
+                      [](const passwd&) {}, exists)
+                : AskNss<struct group>(
+                      [](struct group* entry, char* buffer, size_t size, struct group** result) {
+                          return getgrnam_r(kProbeName, entry, buffer, size, result);
+                      },
+                      [](const struct group&) {}, exists);
+        if (error != 0) {
+            NoteFailure(error);
+            return false;
+        }
+        lastError_ = exists ? 0 : AbsenceCanBeBelieved(database, kProbeName);
+        if (lastError_ != 0) return false;
     }
-    lastError_ = exists ? 0 : AbsenceCanBeBelieved();
-    return lastError_ == 0;
+    return true;
 }
 
 template <class Raw, class Entry, class Call, class Copy>
-Lookup AccountCache::AskByName(std::map<std::string, Asked<Entry>>& asked, const std::string& name,
+Lookup AccountCache::AskByName(NssChain::Database database,
+                               std::map<std::string, Asked<Entry>>& asked, const std::string& name,
                                std::shared_ptr<const Entry>& found, Call call, Copy copy) {
     if (auto known = asked.find(name); known != asked.end()) {
         if (NowMs() - known->second.atMs < kFoundTtlMs) {
@@ -435,7 +460,7 @@ Lookup AccountCache::AskByName(std::map<std::string, Asked<Entry>>& asked, const
     }
     failure_ = 0;
     if (!exists) {
-        lastError_ = AbsenceCanBeBelieved();
+        lastError_ = AbsenceCanBeBelieved(database, name);
         return lastError_ == 0 ? Lookup::Missing : Lookup::Failed;
     }
     asked[name] = {entry, NowMs()};

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "vrnksec/NameIndex.h"
+#include "vrnksec/NssChain.h"
 #include "vrnksec/NssSources.h"
 
 namespace vrnksec {
@@ -45,7 +46,8 @@ enum class Lookup { Found, Missing, Failed };
 // the accounts it lists are kept the same way, and a name it does not list (a
 // directory service need not list) is asked for by name; an account found that way
 // serves again for a minute, an absence is asked again every time. An absence is
-// believed only from a directory that can answer: sssd must say it is online.
+// believed only when every source nsswitch has glibc ask says so and can be
+// believed: sssd must say it is online, winbind is never taken at its word.
 class AccountCache {
 public:
     // Refreshes when needed; false when the account system cannot be read. A change
@@ -111,8 +113,11 @@ private:
     // Drains the watch; true when one of the files read may have changed. Re-arms
     // the watch when the folder itself went away or was replaced.
     bool MayHaveChanged();
-    // 0 when "no such entry" from the account system can be believed now; else why not.
-    int AbsenceCanBeBelieved();
+    // 0 when "no such entry" from the account system for name can be believed now;
+    // else why not.
+    int AbsenceCanBeBelieved(NssChain::Database database, const std::string& name);
+    // 0 when a source's own "no such entry" can be believed now; else why not.
+    int SourceCanBeBelieved(const std::string& service);
     // Whether the directory answers now; a listing taken while it does not is not kept.
     bool DirectoryAnswers();
     void NoteFailure(int error);
@@ -127,6 +132,7 @@ private:
     std::string watchedRoot_;
     const char* lastRootPath_ = nullptr;
     NssSources sources_;
+    NssChain passwdChain_, groupChain_;
     std::shared_ptr<Listing> listing_;
     // A listing taken while the directory did not answer lacks its entries: it serves
     // only as long as an outage is held.
@@ -139,8 +145,9 @@ private:
         long long atMs = 0;
     };
     template <class Raw, class Entry, class Call, class Copy>
-    Lookup AskByName(std::map<std::string, Asked<Entry>>& asked, const std::string& name,
-                     std::shared_ptr<const Entry>& found, Call call, Copy copy);
+    Lookup AskByName(NssChain::Database database, std::map<std::string, Asked<Entry>>& asked,
+                     const std::string& name, std::shared_ptr<const Entry>& found, Call call,
+                     Copy copy);
     std::map<std::string, Asked<Account>> askedAccounts_;
     std::map<std::string, Asked<Group>> askedGroups_;
     // What sssd last said of its domains (0 online), and when.

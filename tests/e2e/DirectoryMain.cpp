@@ -15,6 +15,11 @@ int main(int argc, char** argv) {
     if (!listing && !std::getenv("ZEP_DIRECTORY_CTL")) {
         std::vector<char*> again = {const_cast<char*>(WITH_DIRECTORY_PATH),
                                     const_cast<char*>(WITH_DIRECTORY_DAEMON)};
+#ifdef WITH_DIRECTORY_THEN
+        // The sources nsswitch asks after the directory.
+        again.insert(again.end(),
+                     {const_cast<char*>("--then"), const_cast<char*>(WITH_DIRECTORY_THEN)});
+#endif
         again.insert(again.end(), argv, argv + argc);
         again.push_back(nullptr);
         execv(WITH_DIRECTORY_PATH, again.data());

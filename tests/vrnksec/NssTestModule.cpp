@@ -1,0 +1,61 @@
+// An NSS module of the tests' own, built once for each answer it gives: a source that
+// cannot be reached, one that asks to be asked again, one that has no entries, and
+// one that has an entry of every name asked for.
+#include <grp.h>
+#include <nss.h>
+#include <pwd.h>
+
+#include <cerrno>
+
+#define ZEP_NSS_JOIN(a, b, c) a##b##c
+#define ZEP_NSS_FUNCTION(service, what) ZEP_NSS_JOIN(_nss_, service, what)
+
+namespace {
+
+nss_status Answer(const char* name, int* error) {
+#if defined(ZEP_NSS_UNAVAIL)
+    (void)name;
+    // As a module whose daemon is not there says it.
+    *error = ENOENT;
+    return NSS_STATUS_UNAVAIL;
+#elif defined(ZEP_NSS_TRYAGAIN)
+    (void)name;
+    *error = EAGAIN;
+    return NSS_STATUS_TRYAGAIN;
+#elif defined(ZEP_NSS_FOUND)
+    (void)name;
+    (void)error;
+    return NSS_STATUS_SUCCESS;
+#else
+    (void)name;
+    (void)error;
+    return NSS_STATUS_NOTFOUND;
+#endif
+}
+
+char kEmpty[] = "";
+char kName[] = "zepfound-user";
+
+}  // namespace
+
+extern "C" {
+
+nss_status ZEP_NSS_FUNCTION(ZEP_NSS_SERVICE, _getpwnam_r)(const char* name, passwd* entry,
+                                                          char* buffer, size_t size, int* error) {
+    (void)buffer;
+    (void)size;
+    const nss_status status = Answer(name, error);
+    if (status == NSS_STATUS_SUCCESS)
+        *entry = {kName, kEmpty, 30000, 30000, kEmpty, kEmpty, kEmpty};
+    return status;
+}
+
+nss_status ZEP_NSS_FUNCTION(ZEP_NSS_SERVICE, _getgrnam_r)(const char* name, group* entry,
+                                                          char* buffer, size_t size, int* error) {
+    (void)buffer;
+    (void)size;
+    const nss_status status = Answer(name, error);
+    if (status == NSS_STATUS_SUCCESS) *entry = {kName, kEmpty, 30000, nullptr};
+    return status;
+}
+}
