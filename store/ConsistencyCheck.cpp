@@ -53,6 +53,8 @@ int CheckUserConsistency() {
                         name)) {
             deleted = DeleteKeyTree(HKEY_LOCAL_MACHINE, UserKeyPath(name)) == ERROR_SUCCESS;
             if (!deleted) AfxMessageBox(IDS_OPERATION_FAILED, MB_ICONHAND);
+            // The name of an account that is gone would stay on the group's line.
+            if (deleted && verdict == Verdict::AccountGone) RemoveUserFromGroup(name, kZepGroup);
         }
         // After a deletion the next record has moved into this index: examine it next.
         if (!deleted) ++index;

@@ -211,6 +211,24 @@ int ChangeMembership(const Membership& m, bool join) {
     return RunTool(modify);
 }
 
+// An account surely gone leaves its name on the group's line, where no account tool
+// that looks the name up can take it off: gpasswd edits the line as it stands.
+int ForgetGoneMember(const char* user, const char* group) {
+    AccountCache* accounts = nullptr;
+    AccountRef account;
+    if (FindAccount(user, accounts, account) != Lookup::Missing) return 0;
+    GroupRef entry;
+    if (FindGroup(group, accounts, entry) != Lookup::Found) return 0;
+    if (!entry->HasMember(user)) return 1;
+    Membership m{accounts, nullptr, entry};
+    if (!MayChangeMembers(m)) return 0;
+    const std::string root = AccountRoot();
+    std::vector<std::string> forget = {ToolPath("gpasswd")};
+    if (!IsMachineRoot(root)) forget.push_back("--root=" + root);
+    forget.insert(forget.end(), {"--delete", user, "--", entry->name});
+    return RunTool(forget) == 0 ? 1 : 0;
+}
+
 bool IsYes(const std::string& value) {
     return value == "yes" || value == "1" || value == "true";
 }
@@ -357,7 +375,7 @@ std::int32_t AddUserToGroup(const char* user, const char* group) {
 std::int32_t RemoveUserFromGroup(const char* user, const char* group) {
     return Guard(0, [&] {
         Membership m;
-        if (!FindMembership(user, group, m)) return 0;
+        if (!FindMembership(user, group, m)) return ForgetGoneMember(user, group);
         // A primary group cannot be left this way.
         if (m.account->gid == m.group->gid) return 0;
         if (!m.group->HasMember(user)) return 1;

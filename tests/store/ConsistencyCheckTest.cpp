@@ -71,6 +71,17 @@ TEST_F(Consistency, YesDeletesAGoneRecordAndNoKeepsTheOther) {
     EXPECT_TRUE(fake.users.count("bob"));
 }
 
+TEST_F(Consistency, AGoneAccountsNameIsTakenOffTheGroupWithItsRecord) {
+    AddRecord("alice");  // account gone, its name left on the group's line
+    fake.groups["ZEP_USERS"].insert("alice");
+    Member("carol");
+    boxes.Answer(IDYES);
+    EXPECT_EQ(CheckUserConsistency(), 1);
+    EXPECT_FALSE(KeyExists(UserPath("alice").c_str()));
+    EXPECT_FALSE(fake.IsMember("alice", "ZEP_USERS"));
+    EXPECT_TRUE(fake.IsMember("carol", "ZEP_USERS"));
+}
+
 TEST_F(Consistency, TwoAdjacentGoneRecordsAreBothOfferedInOneWalk) {
     AddRecord("alice");
     AddRecord("bob");

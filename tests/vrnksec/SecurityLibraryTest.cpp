@@ -72,6 +72,28 @@ TEST_F(SecurityLibrary, CreatesAGroupAndAnAccountAndMovesItInAndOut) {
     EXPECT_EQ(UserExists("nobody-here"), 0);
 }
 
+TEST_F(SecurityLibrary, AnAccountSurelyGoneIsTakenOffTheGroupsLine) {
+    ASSERT_EQ(CreateGroup("ZEP_USERS", "Users of ZEP"), 1);
+    for (const char* name : {"jdoe", "ghost"}) {
+        ASSERT_EQ(AddNtUser(name, "", "", "/home/x"), 1);
+        ASSERT_EQ(AddUserToGroup(name, "ZEP_USERS"), 1);
+    }
+    // Gone as from a directory, or by hand: its name stays on the group's line.
+    std::string passwd = root.Read("etc/passwd");
+    passwd.erase(passwd.find("ghost:"),
+                 passwd.find('\n', passwd.find("ghost:")) + 1 - passwd.find("ghost:"));
+    root.Write("etc/passwd", passwd);
+    usleep(20 * 1000);
+    ASSERT_EQ(UserExists("ghost"), 0);
+    EXPECT_EQ(RemoveUserFromGroup("ghost", "ZEP_USERS"), 1);
+    EXPECT_NE(root.Read("etc/group").find("ZEP_USERS:x:999:jdoe\n"), std::string::npos)
+        << root.Read("etc/group");
+    EXPECT_NE(root.Read("etc/gshadow").find("ZEP_USERS:!::jdoe\n"), std::string::npos)
+        << root.Read("etc/gshadow");
+    EXPECT_EQ(RemoveUserFromGroup("ghost", "ZEP_USERS"), 1) << "nothing left to take off";
+    EXPECT_EQ(IsUserInGroup("jdoe", "ZEP_USERS"), 1);
+}
+
 // The numeric field of a line of an account file, by the line's name and the field's place.
 long Field(const std::string& file, const std::string& name, int place) {
     size_t at = file.find(name + ":");
