@@ -1,8 +1,11 @@
 #include "vrnksec/CommandRunner.h"
 
 #include <fcntl.h>
+#include <sched.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -47,23 +50,60 @@ void CommandRunner::SetObserver(Observer observer) {
     g_observer = std::move(observer);
 }
 
-int CommandRunner::Run(const std::vector<std::string>& argv, const std::string& input) {
+namespace {
+
+pid_t Spawn(const std::vector<char*>& args, const std::vector<char*>& env, int input) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, input, STDIN_FILENO);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    pid_t pid = -1;
+    const int spawned = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), env.data());
+    posix_spawn_file_actions_destroy(&actions);
+    return spawned == 0 ? pid : -1;
+}
+
+// As Spawn, in a mount namespace of its own where each masked program is /bin/true.
+// Where no namespace can be made, the program runs as it would without one. Between
+// fork and exec only system calls: the process may have other threads.
+pid_t SpawnMasked(const std::vector<char*>& args, const std::vector<char*>& env, int input,
+                  const std::vector<std::string>& masked) {
+    std::vector<const char*> present;
+    for (const std::string& path : masked)
+        if (access(path.c_str(), F_OK) == 0) present.push_back(path.c_str());
+    if (present.empty()) return Spawn(args, env, input);
+    const int devNull = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (devNull < 0) return -1;
+    const pid_t pid = fork();
+    if (pid == 0) {
+        dup2(input, STDIN_FILENO);
+        dup2(devNull, STDOUT_FILENO);
+        dup2(devNull, STDERR_FILENO);
+        // Private first: a bind in a copy of shared mounts would reach the machine's.
+        if (unshare(CLONE_NEWNS) == 0 &&
+            mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0)
+            for (const char* path : present) mount("/bin/true", path, nullptr, MS_BIND, nullptr);
+        execve(args[0], args.data(), env.data());
+        _exit(127);
+    }
+    close(devNull);
+    return pid;
+}
+
+}  // namespace
+
+int CommandRunner::Run(const std::vector<std::string>& argv, const std::string& input,
+                       const std::vector<std::string>& masked) {
     if (argv.empty()) return -1;
     if (g_observer) g_observer(argv, kEnvironment);
     int in[2];
     if (pipe2(in, O_CLOEXEC) != 0) return -1;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
     std::vector<char*> args = Pointers(argv);
     std::vector<char*> env = Pointers(kEnvironment);
-    pid_t pid = -1;
-    int spawned = posix_spawn(&pid, argv[0].c_str(), &actions, nullptr, args.data(), env.data());
-    posix_spawn_file_actions_destroy(&actions);
+    const pid_t pid = SpawnMasked(args, env, in[0], masked);
     close(in[0]);
-    if (spawned != 0) {
+    if (pid < 0) {
         close(in[1]);
         return -1;
     }

@@ -55,9 +55,15 @@ AccountCache* Accounts(const char* root) {
 }
 
 // Runs a tool that changes the account system; what the cache holds is then old.
+// The programs with which the tools flush the machine's caches of accounts.
+const std::vector<std::string> kMachineCacheFlushers = {"/usr/sbin/sss_cache", "/usr/sbin/nscd"};
+
 int RunTool(const std::vector<std::string>& argv, const std::string& input = {}) {
     if (g_queryOnly) return -1;
-    int status = CommandRunner::Run(argv, input);
+    // Another root's files change nothing the machine's caches hold.
+    const bool machine = IsMachineRoot(AccountRoot());
+    int status = CommandRunner::Run(argv, input,
+                                    machine ? std::vector<std::string>{} : kMachineCacheFlushers);
     AccountCache::Instance().Invalidate();
     return status;
 }
