@@ -54,6 +54,15 @@ std::string LongCommentFile() {
            kZep + "]\r\n";
 }
 
+// One text of 16 MiB in a REGEDIT4 file of the Western code page, each character an
+// escaped backslash: 32 MiB on one line, which decoded whole would be held beside the
+// file and the text.
+std::string WesternTextFile() {
+    const std::string escaped(2 * ((16u << 20) - 64), '\\');
+    return "REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\" + kZep + "\\Big]\r\n\"V\"=\"\xE9" + escaped +
+           "\"\r\n";
+}
+
 // Ten megabytes of keys outside ZEP's, each left out.
 std::string KeysLeftOutFile() {
     std::string file = kHead;
@@ -129,6 +138,11 @@ void ZepRegImportLongComment(benchmark::State& state) {
     Report(state, LongCommentFile());
 }
 BENCHMARK(ZepRegImportLongComment)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void ZepRegImportWesternText(benchmark::State& state) {
+    Report(state, WesternTextFile());
+}
+BENCHMARK(ZepRegImportWesternText)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void ZepRegImportKeysLeftOut(benchmark::State& state) {
     Report(state, KeysLeftOutFile());

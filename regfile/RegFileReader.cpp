@@ -7,7 +7,6 @@
 
 #include "regfile/RegText.h"
 #include "regfile/ZepKey.h"
-#include "registry/Hive.h"
 #include "registry/WinReg.h"
 
 namespace regfile {
@@ -83,34 +82,47 @@ std::string Excerpt(std::string_view s, size_t most = kShownData) {
     return shown;
 }
 
-// A quoted text at the start of s, with regedit's two escapes; s moves past it.
-std::optional<std::string> Quoted(std::string_view& s, size_t most, std::string& problem) {
-    std::string text;
-    for (size_t i = 1; i < s.size(); ++i) {
-        const char c = s[i];
-        if (c == '"') {
-            s.remove_prefix(i + 1);
-            return text;
+// A quoted text at the start of s, with regedit's two escapes, in UTF-8: a Western
+// file's bytes are decoded one by one. s moves past it. Measured before it is made, so
+// that a text as long as a value is held once and at its size, with room for the
+// terminator a string value gets.
+std::optional<std::string> Quoted(std::string_view& s, bool western, size_t most,
+                                  std::string& problem) {
+    size_t end = 1, size = 0;
+    for (;; ++end) {
+        if (end >= s.size()) {
+            problem = "a text has no closing quote";
+            return std::nullopt;
         }
-        if (c == '\0') {
+        if (s[end] == '"') break;
+        if (s[end] == '\0') {
             problem = "a text holds a NUL character";
             return std::nullopt;
         }
-        if (c == '\\') {
-            if (i + 1 >= s.size() || (s[i + 1] != '\\' && s[i + 1] != '"')) {
+        if (s[end] == '\\') {
+            if (end + 1 >= s.size() || (s[end + 1] != '\\' && s[end + 1] != '"')) {
                 problem = "a backslash in a text is followed by neither \\ nor \"";
                 return std::nullopt;
             }
-            ++i;
+            ++end;
         }
-        if (text.size() == most) {
+        size += western ? WesternUtf8Length(s[end]) : 1;
+        if (size > most) {
             problem = "a text is longer than an import takes";
             return std::nullopt;
         }
-        text += s[i];
     }
-    problem = "a text has no closing quote";
-    return std::nullopt;
+    std::string text;
+    text.reserve(size + 1);
+    for (size_t i = 1; i < end; ++i) {
+        if (s[i] == '\\') ++i;
+        if (western)
+            AppendWesternAsUtf8(text, s[i]);
+        else
+            text += s[i];
+    }
+    s.remove_prefix(end + 1);
+    return text;
 }
 
 std::optional<unsigned long> HexNumber(std::string_view digits, size_t maxDigits) {
@@ -198,7 +210,8 @@ bool RegFileReader::Decode() {
         at_ = 3;
         return true;
     }
-    // UTF-8, ASCII among it, is read where it lies; the Western code page line by line.
+    // 8-bit files are read where they lie: what a line is made of is ASCII in both, and
+    // only the texts taken from a Western file are decoded.
     encoding_ = IsUtf8(view) ? Encoding::Utf8 : Encoding::Western;
     return true;
 }
@@ -214,8 +227,7 @@ bool RegFileReader::NextLine(std::string_view& line) {
         bytes_[at_] == '\n')
         ++at_;
     ++lineNumber_;
-    if (encoding_ == Encoding::Utf8) return true;
-    return Decoded(line, line);
+    return true;
 }
 
 bool RegFileReader::Decoded(std::string_view raw, std::string_view& line) {
@@ -226,18 +238,7 @@ bool RegFileReader::Decoded(std::string_view raw, std::string_view& line) {
         decodeFailed_ = true;
         return Fail(lineNumber_, "the line is longer than any line an import takes");
     }
-    if (encoding_ == Encoding::Western) {
-        // Blank lines and comments are the same bytes in every encoding.
-        const std::string_view trimmed = TrimLeft(raw);
-        if (trimmed.empty() || IsComment(trimmed)) {
-            line = raw;
-            return true;
-        }
-        decoded_ = WesternToUtf8(raw);
-        line = decoded_;
-        return true;
-    }
-    // UTF-16: a comment is decoded no further than its first character.
+    // A comment is decoded no further than its first character.
     size_t first = 0;
     while (first + 1 < raw.size() && (raw[first] == ' ' || raw[first] == '\t') &&
            raw[first + 1] == 0)
@@ -290,17 +291,24 @@ bool RegFileReader::ReadHeader() {
 
 bool RegFileReader::ReadKey(std::string_view line) {
     if (line.back() != ']') return Fail(line_, "the key name has no closing ]");
+    // Past the longest name a key can have the line names none; it is not looked at
+    // further, which would take several times its size.
+    constexpr size_t kLongestKeyLine =
+        kRootName.size() + (kMaxKeyDepth + 1) * (kMaxKeyNameLength + 1) + 3;
+    if (line.size() > kLongestKeyLine)
+        return Fail(line_, "the key name is longer than any key's: " + Shown(line, kShownKey));
+    std::string decoded;
+    if (encoding_ == Encoding::Western) line = decoded = WesternToUtf8(line);
     std::string_view name = line.substr(1, line.size() - 2);
     const bool remove = !name.empty() && name.front() == '-';
     if (remove) name.remove_prefix(1);
     std::string path, problem;
     const KeyPlace place = LocateKey(name, false, path, problem);
     if (place == KeyPlace::Malformed) return Fail(line_, problem + ": " + Excerpt(name, kShownKey));
-    const bool isZepKey =
-        place == KeyPlace::Inside && registry::FoldName(path) == registry::FoldName(kZepKey);
-    if (remove && (place == KeyPlace::Above || isZepKey))
+    // One line of a file, easily overlooked, takes no more than some of the users.
+    if (remove && (place == KeyPlace::Above || (place == KeyPlace::Inside && HoldsEveryUser(path))))
         return Fail(line_, "the file would delete " + Excerpt(name, kShownKey) +
-                               ", and ZEP's whole database with it");
+                               ", and every ZEP user with it");
     if (place != KeyPlace::Inside) {
         // Nothing outside ZEP's key is changed; what lies there is named, not refused.
         if (leftOutCount_++ < kLeftOutNamed) leftOut_.push_back(Excerpt(line, kShownKey));
@@ -330,14 +338,15 @@ bool RegFileReader::ReadValue(std::string_view line) {
         line.remove_prefix(1);
     } else if (line.front() == '"') {
         std::string problem;
-        std::optional<std::string> name = Quoted(line, kMaxValueNameLength, problem);
+        std::optional<std::string> name = Quoted(line, Western(), kMaxValueNameLength, problem);
         if (!name)
             return Fail(line_, problem == "a text is longer than an import takes"
                                    ? "the value's name is longer than 16383 characters"
                                    : problem);
         value.name = std::move(*name);
     } else {
-        return Fail(line_, "a line that is neither a key, a value nor a comment: " + Excerpt(line));
+        return Fail(line_, "a line that is neither a key, a value nor a comment: " +
+                               Shown(line, kShownData));
     }
     line = TrimLeft(line);
     if (line.empty() || line.front() != '=') return Fail(line_, "the value's name has no =");
@@ -357,7 +366,7 @@ bool RegFileReader::ReadData(std::string_view data, RegOperation& value) {
     }
     if (!data.empty() && data.front() == '"') {
         std::string problem;
-        std::optional<std::string> text = Quoted(data, maxValueSize_, problem);
+        std::optional<std::string> text = Quoted(data, Western(), maxValueSize_, problem);
         if (!text) return Fail(line_, problem);
         if (!OnlyCommentFollows(data)) return Fail(line_, "something follows the text's quote");
         value.type = REG_SZ;
@@ -373,7 +382,8 @@ bool RegFileReader::ReadData(std::string_view data, RegOperation& value) {
         return true;
     }
     if (StartsWithNoCase(data, "hex")) return ReadHexData(data.substr(3), value);
-    return Fail(line_, "the data is none of \"text\", dword:, hex: or hex(type): " + Excerpt(data));
+    return Fail(line_, "the data is none of \"text\", dword:, hex: or hex(type): " +
+                           Shown(data, kShownData));
 }
 
 bool RegFileReader::ReadHexData(std::string_view data, RegOperation& value) {
@@ -405,7 +415,7 @@ bool RegFileReader::ReadHexPieces(std::string_view piece, RegOperation& value) {
         if (continues) piece.remove_suffix(1);
         std::string_view bad;
         if (!HexBytes(piece, value.data, bad))
-            return Fail(lineNumber_, "bad hex data at \"" + Excerpt(bad) + "\"");
+            return Fail(lineNumber_, "bad hex data at \"" + Shown(bad, kShownData) + "\"");
         if (value.data.size() > maxValueSize_)
             return Fail(line_, "the value's data is longer than an import takes");
         if (!continues) return true;
@@ -422,15 +432,24 @@ bool RegFileReader::ReadHexPieces(std::string_view piece, RegOperation& value) {
 }
 
 bool RegFileReader::StringBytesToUtf8(std::string& bytes) {
-    if (!unicode_) {
-        bytes = EightBitToUtf8(bytes);
-    } else {
+    if (unicode_) {
         std::optional<std::string> text = Utf16leToUtf8(bytes);
         if (!text) return Fail(line_, "text in hex is not UTF-16: odd length or broken pair");
         bytes = std::move(*text);
+    } else if (!IsUtf8(bytes)) {
+        bytes = WesternToUtf8(bytes);
     }
     if (bytes.empty() || bytes.back() != '\0') bytes += '\0';
+    // Decoded, a text can be longer than its bytes were.
+    if (bytes.size() > maxValueSize_)
+        return Fail(line_, "the value's data is longer than an import takes");
     return true;
+}
+
+std::string RegFileReader::Shown(std::string_view raw, size_t most) const {
+    if (encoding_ != Encoding::Western) return Excerpt(raw, most);
+    // Decoded no further than it is shown, and a byte more to tell that there is more.
+    return Excerpt(WesternToUtf8(raw.substr(0, most + 1)), most);
 }
 
 }  // namespace regfile

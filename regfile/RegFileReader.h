@@ -51,13 +51,17 @@ public:
 
 private:
     bool Decode();
-    // The next physical line, without its end (LF, CRLF or CR), in UTF-8; false at the
-    // end, or when the line cannot be decoded (told). Good until the next call.
+    // The next physical line, without its end (LF, CRLF or CR); false at the end, or
+    // when the line cannot be decoded (told). Good until the next call. A UTF-16 line
+    // comes in UTF-8; an 8-bit line as the file holds it, its texts decoded as read.
     bool NextLine(std::string_view& line);
     bool NextUtf16Line(std::string_view& line);
-    // A line as the file holds it, decoded unless it is blank or a comment: no more
-    // than its own length is made of it.
+    // A UTF-16 line as the file holds it, decoded unless it is blank or a comment: no
+    // more than its own length is made of it.
     bool Decoded(std::string_view raw, std::string_view& line);
+    bool Western() const { return encoding_ == Encoding::Western; }
+    // Part of a line for a message, in UTF-8 whatever the file's encoding.
+    std::string Shown(std::string_view raw, size_t most) const;
     bool Keep(RegOperation step);
     bool ReadHeader();
     bool ReadKey(std::string_view line);
@@ -72,7 +76,7 @@ private:
     size_t maxValueSize_ = kMaxValueSize;
     std::string bytes_;
     enum class Encoding { Utf8, Utf16, Western } encoding_ = Encoding::Utf8;
-    // A line decoded from UTF-16 or the Western code page.
+    // A line decoded from UTF-16.
     std::string decoded_;
     bool decodeFailed_ = false;
     size_t at_ = 0;

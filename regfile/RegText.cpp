@@ -63,6 +63,15 @@ constexpr std::array<char16_t, 32> kWestern = {
     0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
+char32_t Western(char ch) {
+    const auto b = static_cast<unsigned char>(ch);
+    return b >= 0x80 && b < 0xA0 ? kWestern[b - 0x80] : b;
+}
+
+size_t Utf8Length(char32_t c) {
+    return c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4;
+}
+
 }  // namespace
 
 bool IsUtf8(std::string_view bytes) {
@@ -114,17 +123,21 @@ std::optional<std::string> Utf8ToUtf16le(std::string_view text) {
     return out;
 }
 
-std::string EightBitToUtf8(std::string_view bytes) {
-    return IsUtf8(bytes) ? std::string(bytes) : WesternToUtf8(bytes);
+size_t WesternUtf8Length(char byte) {
+    return Utf8Length(Western(byte));
+}
+
+void AppendWesternAsUtf8(std::string& out, char byte) {
+    AppendUtf8(out, Western(byte));
 }
 
 std::string WesternToUtf8(std::string_view bytes) {
+    // Sized once: a value's text may be all of a large file.
+    size_t length = 0;
+    for (char ch : bytes) length += WesternUtf8Length(ch);
     std::string out;
-    out.reserve(bytes.size() * 2);
-    for (char ch : bytes) {
-        const auto b = static_cast<unsigned char>(ch);
-        AppendUtf8(out, b >= 0x80 && b < 0xA0 ? kWestern[b - 0x80] : b);
-    }
+    out.reserve(length);
+    for (char ch : bytes) AppendWesternAsUtf8(out, ch);
     return out;
 }
 

@@ -7,6 +7,7 @@
 #include "registry/Hive.h"
 #include "registry/Registry.h"
 #include "registry/WinReg.h"
+#include "store/RegistryPaths.h"
 
 namespace regfile {
 
@@ -86,6 +87,10 @@ std::string ToZepPath(std::string_view fullName, bool allowShort, std::string& p
     std::string path;
     return LocateKey(fullName, allowShort, path, problem) == KeyPlace::Inside ? path
                                                                               : std::string();
+}
+
+bool HoldsEveryUser(std::string_view path) {
+    return SameName(path, kZepKey) || SameName(path, kZepRootPath) || SameName(path, kUsersPath);
 }
 
 }  // namespace regfile

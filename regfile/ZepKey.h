@@ -31,4 +31,8 @@ KeyPlace LocateKey(std::string_view fullName, bool allowShort, std::string& path
 // The path below the root of a key Inside; empty, with why in problem, for any other.
 std::string ToZepPath(std::string_view fullName, bool allowShort, std::string& problem);
 
+// Whether the key at a path Inside holds every ZEP user: ZEP's key, its version's key
+// and its key of users.
+bool HoldsEveryUser(std::string_view path);
+
 }  // namespace regfile

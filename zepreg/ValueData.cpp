@@ -60,8 +60,8 @@ bool UntypedTextData(const std::optional<std::string>& given, std::string& data,
     return true;
 }
 
-// Decimal, or hexadecimal after 0x; a REG_QWORD also takes a minus sign, counted as
-// the machine counts, and is 0 without data. No blanks, no octal.
+// Decimal, or hexadecimal after 0x, without a sign: reg.exe refuses a negative number
+// of every type. A REG_QWORD is 0 without data. No blanks, no octal.
 bool NumberData(DWORD type, const std::optional<std::string>& given, std::string& data,
                 std::string& problem) {
     const bool qword = type == kQword;
@@ -69,9 +69,7 @@ bool NumberData(DWORD type, const std::optional<std::string>& given, std::string
         problem = "a " + TypeText(type) + " needs its number in /d";
         return false;
     }
-    std::string text = given.value_or("0");
-    const bool negative = qword && !text.empty() && text[0] == '-';
-    if (negative) text.erase(0, 1);
+    const std::string text = given.value_or("0");
     const bool hex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
     const std::string digits = hex ? text.substr(2) : text;
     const bool wellFormed =
@@ -85,7 +83,6 @@ bool NumberData(DWORD type, const std::optional<std::string>& given, std::string
         problem = "the data " + given.value_or("") + " is no number of " + TypeText(type);
         return false;
     }
-    if (negative) number = ~number + 1;
     // Stored as the machine stores a number, whatever the type's name says: so
     // REG_DWORD_BIG_ENDIAN is stored everywhere.
     data = LittleEndian(number, qword ? 8 : 4);

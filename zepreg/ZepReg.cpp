@@ -554,3 +554,8 @@ int RunZepReg(const std::vector<std::string>& args, std::ostream& out, std::ostr
               std::istream& in) {
     return ZepRegRun(out, err, in).Run(args);
 }
+
+bool ZepRegOnlyReads(const std::vector<std::string>& args) {
+    return !args.empty() && (strcasecmp(args[0].c_str(), "query") == 0 ||
+                             strcasecmp(args[0].c_str(), "export") == 0);
+}

@@ -2,9 +2,11 @@
 #include <string>
 #include <vector>
 
+#include "registry/WinReg.h"
 #include "zepreg/ZepReg.h"
 
 int main(int argc, char** argv) {
-    return RunZepReg(std::vector<std::string>(argv + 1, argv + argc), std::cout, std::cerr,
-                     std::cin);
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    if (ZepRegOnlyReads(args)) RegUseReadOnlyHive();
+    return RunZepReg(args, std::cout, std::cerr, std::cin);
 }

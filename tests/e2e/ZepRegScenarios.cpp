@@ -3,8 +3,12 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -50,6 +54,23 @@ Outcome Zepreg(const std::vector<std::string>& args, const std::string& hive,
     close(err);
     const int status = child.Wait(120000);
     return {status, Slurp(outPath), Slurp(errPath)};
+}
+
+std::vector<std::string> Listing(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// As a hive made before the index of listings was: one more thing a look must not add.
+bool DropListingIndex(const std::string& hive) {
+    sqlite3* db = nullptr;
+    const bool dropped =
+        sqlite3_open_v2(hive.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK &&
+        sqlite3_exec(db, "DROP INDEX keys_listing", nullptr, nullptr, nullptr) == SQLITE_OK;
+    return sqlite3_close(db) == SQLITE_OK && dropped;
 }
 
 // Many users, so that the import is one to wait for.
@@ -114,4 +135,41 @@ TEST(ZepRegScenarios, AHostileFileLeavesTheDatabaseAsItWas) {
     EXPECT_EQ(run.err,
               "zepreg: " + file + ": line 7: a text has no closing quote; nothing was imported\n");
     EXPECT_EQ(Dump("Software\\Quillmar\\ZEP"), picture);
+}
+
+// A look at a machine's database writes nothing: not a byte of the hive, no log or
+// index beside it, and no hive where there was none.
+TEST(ZepRegScenarios, QueryAndExportLeaveTheDatabasesFolderAsItWas) {
+    TempHive hive;
+    const std::string scratch = hive.Dir() + "/scratch";
+    ASSERT_EQ(mkdir(scratch.c_str(), 0700), 0);
+    const std::string zep = "HKLM\\SOFTWARE\\Quillmar\\ZEP";
+    const std::string user = zep + "\\2.0\\USERS\\jdoe";
+    ASSERT_EQ(Zepreg({"add", user, "/v", "HOMEDIR", "/d", "/home/jdoe", "/f"}, hive.Path(), scratch)
+                  .status,
+              0);
+    ASSERT_TRUE(DropListingIndex(hive.Path()));
+    const std::vector<std::string> folder = Listing(hive.Dir());
+    ASSERT_EQ(folder, (std::vector<std::string>{"hklm.db", "scratch"}));
+    const std::string bytes = Slurp(hive.Path());
+
+    Outcome query = Zepreg({"query", zep, "/s"}, hive.Path(), scratch);
+    EXPECT_EQ(query.status, 0) << query.err;
+    EXPECT_NE(query.out.find("    HOMEDIR    REG_SZ    /home/jdoe\n"), std::string::npos)
+        << query.out;
+    Outcome exported = Zepreg({"export", user, scratch + "/jdoe.reg"}, hive.Path(), scratch);
+    EXPECT_EQ(exported.status, 0) << exported.err;
+    EXPECT_EQ(Slurp(scratch + "/jdoe.reg").substr(0, 2), "\xFF\xFE");
+    EXPECT_EQ(Listing(hive.Dir()), folder);
+    EXPECT_EQ(Slurp(hive.Path()), bytes);
+
+    const std::string none = hive.Dir() + "/none/hklm.db";
+    Outcome nothing = Zepreg({"query", zep}, none, scratch);
+    EXPECT_EQ(nothing.status, 1);
+    EXPECT_NE(nothing.err.find(": not found"), std::string::npos) << nothing.err;
+    Outcome noExport = Zepreg({"export", zep, scratch + "/none.reg"}, none, scratch);
+    EXPECT_EQ(noExport.status, 1);
+    EXPECT_NE(noExport.err.find(": not found"), std::string::npos) << noExport.err;
+    EXPECT_EQ(Listing(hive.Dir()), folder);
+    EXPECT_FALSE(std::filesystem::exists(scratch + "/none.reg"));
 }

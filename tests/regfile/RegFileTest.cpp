@@ -147,6 +147,22 @@ std::vector<Hostile> HostileFiles() {
         {"DeletingAParentOfZep",
          Unicode(kHead + kKey + "[-HKEY_LOCAL_MACHINE\\SOFTWARE\\WOW6432Node\\Quillmar\\]\n"),
          "line 4: the file would delete"},
+        {"DeletingZepsVersionKey",
+         Unicode(kHead + "[-HKEY_LOCAL_MACHINE\\SOFTWARE\\Quillmar\\ZEP\\2.0]\n"),
+         "line 3: the file would delete HKEY_LOCAL_MACHINE\\SOFTWARE\\Quillmar\\ZEP\\2.0, and "
+         "every "
+         "ZEP user with it"},
+        {"DeletingTheKeyOfUsersAsWritten",
+         "REGEDIT4\r\n" + kKey +
+             "[-hkey_local_machine\\software\\WOW6432Node\\quillmar\\zep\\2.0\\users\\]\r\n",
+         "line 3: the file would delete "
+         "hkey_local_machine\\software\\WOW6432Node\\quillmar\\zep\\2.0\\users\\, and every ZEP "
+         "user with it"},
+        {"AKeyNameLongerThanAnyKeys",
+         "REGEDIT4\r\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Quillmar\\ZEP\\" +
+             std::string(1u << 20, '\xE9') + "]\r\n",
+         "line 2: the key name is longer than any key's: "
+         "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Quillmar\\ZEP\\é"},
         {"AHugeText", Unicode(kHead + kKey + "\"A\"=\"" + std::string(17u << 20, 'x') + "\"\n"),
          "line 4: the line is longer than any line an import takes"},
         {"ValueBeforeAnyKey", Unicode(kHead + "\"A\"=\"x\"\n"), "line 3: a value before any key"},
@@ -298,6 +314,51 @@ TEST(RegFileReader, TakesWhatLiesUnderZepsKeyFromAnExportAboveItAndNamesTheRest)
                   "[HKEY_LOCAL_MACHINE\\SOFTWARE\\WOW6432Node\\Quillmar\\Sibling]",
                   "[-HKEY_LOCAL_MACHINE\\SOFTWARE\\WOW6432Node\\Quillmar\\Sibling\\Old]",
                   "[HKEY_CURRENT_USER\\Software\\Quillmar\\ZEP]"}));
+}
+
+// Deleting a key below those that hold every user, or beside them, is no deletion of
+// them.
+TEST(RegFileReader, DeletesKeysThatHoldSomeOfTheUsers) {
+    RegFileReader reader;
+    ASSERT_TRUE(reader.Read(
+        Unicode(kHead + "[-HKEY_LOCAL_MACHINE\\SOFTWARE\\Quillmar\\ZEP\\2.0\\USERS\\jdoe]\n"
+                        "[-HKEY_LOCAL_MACHINE\\SOFTWARE\\Quillmar\\ZEP\\2.0\\USERS2]\n"
+                        "[-HKEY_LOCAL_MACHINE\\SOFTWARE\\Quillmar\\ZEP\\2.00]\n"
+                        "[-HKEY_LOCAL_MACHINE\\SOFTWARE\\Quillmar\\ZEP\\3.0\\USERS]\n")))
+        << reader.Problem();
+    EXPECT_EQ(reader.Content().keys,
+              (std::vector<std::string>{kZep + "\\2.0\\USERS\\jdoe", kZep + "\\2.0\\USERS2",
+                                        kZep + "\\2.00", kZep + "\\3.0\\USERS"}));
+}
+
+// What a Western file names and holds is decoded where it is taken from the line, and
+// measured decoded: names, texts with their escapes, what a message quotes.
+TEST(RegFileReader, DecodesTheTextsOfAWesternFile) {
+    RegFileReader reader;
+    ASSERT_TRUE(
+        reader.Read("REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Quillmar\\ZEP\\2.0\\"
+                    "USERS\\J\xF6rg]\r\n\"\x80\\\"q\\\\\"=\"a\\\"\xE9\\\\\x9F\" ; \xE9\r\n"))
+        << reader.Problem();
+    ASSERT_EQ(reader.Content().operations.size(), 2u);
+    EXPECT_EQ(reader.Content().keys.at(0), kZep + "\\2.0\\USERS\\Jörg");
+    EXPECT_EQ(reader.Content().operations[1].name, "€\"q\\");
+    EXPECT_EQ(reader.Content().operations[1].data, std::string("a\"é\\Ÿ\0", 8));
+
+    EXPECT_FALSE(reader.Read("REGEDIT4\r\n" + kKey + "\"B\"=hex:01,\xE9\xE9\r\n"));
+    EXPECT_EQ(reader.Problem(), "line 3: bad hex data at \"éé\"");
+    EXPECT_FALSE(reader.Read("REGEDIT4\r\n" + kKey + std::string(30, '\x80') + "\r\n"));
+    EXPECT_EQ(reader.Problem(), "line 3: a line that is neither a key, a value nor a comment: " +
+                                    std::string("€€€€€€€€..."));
+
+    // 300 bytes of the file, 600 of the hive.
+    RegFileReader bounded(400);
+    EXPECT_FALSE(
+        bounded.Read("REGEDIT4\r\n" + kKey + "\"A\"=\"" + std::string(300, '\xE9') + "\"\r\n"));
+    EXPECT_EQ(bounded.Problem(), "line 3: a text is longer than an import takes");
+    std::string hex = "REGEDIT4\r\n" + kKey + "\"S\"=hex(2):";
+    for (int i = 0; i < 300; ++i) hex += "e9,";
+    EXPECT_FALSE(bounded.Read(hex + "00\r\n"));
+    EXPECT_EQ(bounded.Problem(), "line 3: the value's data is longer than an import takes");
 }
 
 TEST(RegFileReader, TakesAFileNotUtf8AsTheWesternCodePageEveryLineAlike) {

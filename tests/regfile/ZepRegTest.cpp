@@ -169,6 +169,9 @@ INSTANTIATE_TEST_SUITE_P(
         BadImport{"SyntaxOnTheLastLine", "\"DESCRIPTION\"=hex:zz\n", "", "line 7: bad hex"},
         BadImport{"DeletingAParentAtTheEnd", "[-HKEY_LOCAL_MACHINE\\SOFTWARE\\Quillmar]\n", "",
                   "line 7: the file would delete"},
+        BadImport{"DeletingEveryUserAtTheEnd",
+                  "[-HKEY_LOCAL_MACHINE\\SOFTWARE\\Quillmar\\ZEP\\2.0\\USERS]\n", "",
+                  "line 7: the file would delete"},
         BadImport{"WriteFailsMidway", "\"POISON\"=\"x\"\n\"AFTER\"=\"y\"\n", "POISON",
                   "line 7 could not be written"}),
     [](const auto& info) { return std::string(info.param.what); });
@@ -298,8 +301,11 @@ INSTANTIATE_TEST_SUITE_P(
                 5,
                 std::string("\xc8\x01\0\0", 4)},
         AddCase{"QwordWithoutDataIsZero", {"/t", "REG_QWORD"}, 0, 11, std::string(8, '\0')},
-        AddCase{"QwordMinusOneIsAllOnes",
-                {"/t", "REG_QWORD", "/d", "-1"},
+        AddCase{"QwordNegative", {"/t", "REG_QWORD", "/d", "-1"}, 1, 0, "<absent>"},
+        AddCase{"QwordNegativeHex", {"/t", "REG_QWORD", "/d", "-0x1"}, 1, 0, "<absent>"},
+        AddCase{"DwordNegativeHex", {"/t", "REG_DWORD", "/d", "-0x1"}, 1, 0, "<absent>"},
+        AddCase{"QwordAllOnesWrittenOut",
+                {"/t", "REG_QWORD", "/d", "0xFFFFFFFFFFFFFFFF"},
                 0,
                 11,
                 std::string(8, '\xff')},
@@ -369,6 +375,18 @@ TEST_F(ZepReg, AnExportTakenAboveZepsKeyImportsWhatLiesUnderItAndNamesTheRest) {
               std::string("\x02\0\0\0", 4));
     EXPECT_FALSE(KeyExists("Software\\Quillmar\\Sibling"));
     EXPECT_EQ(ReadRaw("Software\\Quillmar", "Vendor"), "<absent>");
+}
+
+// A file may not delete the keys that hold every user; the delete verb names its key on
+// the command line and asks, unless told /f, and deletes them as it deletes ZEP's key.
+TEST_F(ZepReg, DeleteTakesTheKeysThatHoldEveryUserWhenAsked) {
+    SeedDatabase();
+    const std::string users = "HKLM\\SOFTWARE\\Quillmar\\ZEP\\2.0\\USERS";
+    EXPECT_EQ(Zepreg({"delete", users}, "n\n").status, 1);
+    EXPECT_TRUE(KeyExists((kUsers + "\\jdoe").c_str()));
+    EXPECT_EQ(Zepreg({"delete", users, "/f"}).status, 0);
+    EXPECT_FALSE(KeyExists(kUsers.c_str()));
+    EXPECT_TRUE(KeyExists((kZep + "\\2.0\\Settings").c_str()));
 }
 
 TEST_F(ZepReg, AddWithoutAValueNameSetsTheKeysDefaultValue) {

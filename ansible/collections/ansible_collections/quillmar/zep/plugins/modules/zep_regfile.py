@@ -27,8 +27,9 @@ attributes:
   check_mode:
     support: full
     details:
-      - The file is imported into a copy of the database in a temporary folder, taken with
-        SQLite's backup, and compared there; the database itself is only read.
+      - The file is imported into a copy of ZEP's key in a new database in a temporary
+        folder, and compared there. The copy is made by C(zepreg export), which only reads
+        the database, and leaves nothing beside it.
   diff_mode:
     support: full
     details:
@@ -98,24 +99,28 @@ import codecs
 import os
 import re
 import shutil
-import sqlite3
 import tempfile
 
 from ansible.module_utils.basic import AnsibleModule
-from ansible.module_utils.six.moves.urllib.parse import quote
 
 DEFAULT_HIVE = '/var/lib/zepadmin/hklm.db'
 ROOT = 'HKEY_LOCAL_MACHINE'
 ZEP_LEVELS = ('SOFTWARE', 'Quillmar', 'ZEP')
+ZEP_KEY = '\\'.join((ROOT,) + ZEP_LEVELS)
 # Values whose data the diff does not show: a scrambled password is still a password.
 SECRET_VALUES = ('VRNKPW',)
 # zepreg's last word when the key to export does not exist.
 NOT_FOUND = ': not found'
+ASCII_UPPER = dict((ord(letter), ord(letter.upper())) for letter in 'abcdefghijklmnopqrstuvwxyz')
 
 
 def fold(name):
-    # Key and value names are compared as the registry compares them, without case.
-    return name.upper()
+    """A key or value name as the registry compares it: ASCII letters without case.
+
+    Every other character is itself: a dotless i is no I, and an e with an accent is
+    another name than an E with it.
+    """
+    return name.translate(ASCII_UPPER)
 
 
 def _western_table():
@@ -179,7 +184,7 @@ def hex_continues(line):
     if not rest.startswith('='):
         return False
     data = rest[1:].lstrip(' \t')
-    if not data[:3].lower() == 'hex':
+    if fold(data[:3]) != 'HEX':
         return False
     return data.split(';', 1)[0].rstrip(' \t').endswith('\\')
 
@@ -245,24 +250,6 @@ def keys_to_compare(names):
     return [pair[1] for pair in chosen]
 
 
-def copy_hive(hive, copy):
-    """Copy the database with SQLite's backup, opening it only to read.
-
-    A database that does not exist is not made; zepreg makes a new one at the copy.
-    """
-    if not os.path.exists(hive):
-        return
-    source = sqlite3.connect('file:%s?mode=ro' % quote(hive), uri=True)
-    try:
-        target = sqlite3.connect(copy)
-        try:
-            source.backup(target)
-        finally:
-            target.close()
-    finally:
-        source.close()
-
-
 class Zepreg(object):
     """zepreg run on one database: the real one, or a copy for check mode."""
 
@@ -296,6 +283,30 @@ class Zepreg(object):
 
     def export_all(self, keys):
         return [self.export(key, index) for index, key in enumerate(keys)]
+
+
+def copy_zep_key(module, binary, workdir):
+    """A new database in workdir that holds what ZEP's key holds, for check mode.
+
+    zepreg exports the key from the database, which it only reads, and imports the
+    export into the copy: nothing is written to the database's folder, not even the
+    files SQLite keeps beside a database while it is open. Without a database, or
+    without ZEP's key, the copy is left for the import of the file to make.
+    """
+    copy = os.path.join(workdir, 'hklm.db')
+    export = os.path.join(workdir, 'zep-key.reg')
+    rc, stdout, stderr = Zepreg(module, binary, workdir, None).run(['export', ZEP_KEY, export, '/y'])
+    if rc != 0 and stderr.strip().endswith(NOT_FOUND):
+        return copy
+    if rc == 0:
+        rc, stdout, stderr = Zepreg(module, binary, workdir, dict(ZEPADMIN_HIVE=copy)).run(
+            ['import', export])
+    if rc != 0:
+        module.fail_json(msg="cannot copy ZEP's key for check mode: %s" %
+                         (stderr.strip() or 'zepreg ended with exit status %d' % rc),
+                         rc=rc, stdout=stdout, stderr=stderr)
+    os.remove(export)
+    return copy
 
 
 def secret_spans(lines):
@@ -388,12 +399,7 @@ def main():
     try:
         environ = None
         if module.check_mode:
-            copy = os.path.join(workdir, 'hklm.db')
-            try:
-                copy_hive(hive, copy)
-            except sqlite3.Error as error:
-                module.fail_json(msg='cannot copy the database %s for check mode: %s' % (hive, error))
-            environ = dict(ZEPADMIN_HIVE=copy)
+            environ = dict(ZEPADMIN_HIVE=copy_zep_key(module, binary, workdir))
         zepreg = Zepreg(module, binary, workdir, environ)
         before = zepreg.export_all(keys)
         rc, stdout, stderr = zepreg.run(['import', src])

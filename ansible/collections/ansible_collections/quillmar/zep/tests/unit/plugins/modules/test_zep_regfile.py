@@ -102,6 +102,11 @@ class KeysToCompareTest(unittest.TestCase):
          [V2 + '\\Settings', USERS.upper()]),
         ('the same key twice', [USERS + '\\A', USERS + '\\a'], [USERS + '\\A']),
         ('a name that only begins alike', [USERS + '\\A', USERS + '\\AB'], [USERS + '\\A', USERS + '\\AB']),
+        # zepreg folds ASCII letters only: to it these name keys outside ZEP's, or two keys.
+        ('a dotless i is no I', [u'HKEY_LOCAL_MACHINE\\SOFTWARE\\Qu\u0131llmar\\ZEP\\2.0'], []),
+        ('a long s is no S', [u'HKEY_LOCAL_MACHINE\\\u017fOFTWARE\\Quillmar\\ZEP'], []),
+        ('case beyond ASCII is kept', [USERS + u'\\\u00e9', USERS + u'\\\u00c9', USERS + u'\\\u00c9\\X'],
+         [USERS + u'\\\u00e9', USERS + u'\\\u00c9']),
     ]
 
     def test_keys(self):
@@ -111,47 +116,67 @@ class KeysToCompareTest(unittest.TestCase):
 
 
 class FakeZepreg(object):
-    """zepreg over a registry held in memory: key name to value lines.
+    """zepreg over databases held in memory, each key name to value lines: the one
+    zepreg finds itself (`keys`), and those that ZEPADMIN_HIVE names.
 
-    An import applies `changes`: key name to its value lines, or None to
-    delete the key with all below it.
+    An import of a file the fake exported takes its keys in; an import of any
+    other file applies `changes`: key name to its value lines, or None to delete
+    the key with all below it. Names are folded as zepreg folds them, ASCII
+    letters only, and a key outside ZEP's is refused.
     """
 
     def __init__(self, keys, changes=None, import_answer=(0, DONE, ''), on_import=None):
-        self.keys = dict(keys)
+        self.databases = {None: dict(keys)}
+        self.exported = {}
         self.changes = changes or {}
         self.import_answer = import_answer
         self.on_import = on_import
         self.verbs = []
 
+    @property
+    def keys(self):
+        return self.databases[None]
+
     @staticmethod
     def below(name, key):
-        return name.upper() == key.upper() or name.upper().startswith(key.upper() + '\\')
+        name, key = zep_regfile.fold(name), zep_regfile.fold(key)
+        return name == key or name.startswith(key + '\\')
+
+    def database(self, call):
+        hive = (call.kwargs.get('environ_update') or {}).get('ZEPADMIN_HIVE')
+        return self.databases.setdefault(hive, {})
 
     def __call__(self, call):
         binary, verb = call.argv[:2]
         assert binary == ZEPREG
         self.verbs.append(verb)
+        keys = self.database(call)
         if verb == 'export':
             key, path, overwrite = call.argv[2:]
             assert overwrite == '/y'
-            names = sorted((name for name in self.keys if self.below(name, key)), key=str.upper)
+            if not self.below(key, ZEP):
+                return 1, '', 'zepreg: the key lies outside %s: %s\n' % (ZEP, key)
+            names = sorted((name for name in keys if self.below(name, key)), key=zep_regfile.fold)
             if not names:
                 return 1, '', 'zepreg: cannot export %s: not found\n' % key
             text = HEADER5 + '\n\n' + ''.join(
-                '[%s]\n%s\n' % (name, ''.join(line + '\n' for line in self.keys[name])) for name in names)
+                '[%s]\n%s\n' % (name, ''.join(line + '\n' for line in keys[name])) for name in names)
             with open(path, 'wb') as handle:
                 handle.write(utf16(text))
+            self.exported[path] = dict((name, keys[name]) for name in names)
             return 0, DONE, ''
         assert verb == 'import', call.argv
+        if call.argv[2] in self.exported:
+            keys.update(self.exported[call.argv[2]])
+            return 0, DONE, ''
         if self.on_import:
             self.on_import(call)
         if self.import_answer[0] == 0:
             for key, values in self.changes.items():
-                for name in [name for name in self.keys if self.below(name, key)] if values is None else []:
-                    del self.keys[name]
+                for name in [name for name in keys if self.below(name, key)] if values is None else []:
+                    del keys[name]
                 if values is not None:
-                    self.keys[key] = values
+                    keys[key] = values
         return self.import_answer
 
 
@@ -266,6 +291,7 @@ class RegfileModuleTest(unittest.TestCase):
         self.assertEqual(outcome.calls, [])
 
     def make_hive(self):
+        """A database as ZEP Administrator leaves it: SQLite in WAL mode, closed."""
         db = sqlite3.connect(self.hive)
         db.execute('PRAGMA journal_mode=WAL')
         db.execute('CREATE TABLE vals(name TEXT)')
@@ -273,38 +299,37 @@ class RegfileModuleTest(unittest.TestCase):
         db.commit()
         db.close()
 
-    def hive_rows(self, path):
-        db = sqlite3.connect(path)
-        try:
-            return [row[0] for row in db.execute('SELECT name FROM vals ORDER BY name')]
-        finally:
-            db.close()
-
-    def test_check_mode_works_on_a_copy(self):
+    def test_check_mode_leaves_the_database_and_its_folder_as_they_were(self):
         self.make_hive()
         with open(self.hive, 'rb') as handle:
             original = handle.read()
-        seen = []
+        folder = sorted(os.listdir(self.dir))
+        copies = []
 
         def on_import(call):
-            copy = call.kwargs['environ_update']['ZEPADMIN_HIVE']
-            seen.append(copy)
-            # The copy holds what the hive holds, and is what gets written.
-            self.assertEqual(self.hive_rows(copy), ['original'])
-            db = sqlite3.connect(copy)
-            db.execute("INSERT INTO vals VALUES ('imported')")
-            db.commit()
-            db.close()
+            copies.append(call.kwargs['environ_update']['ZEPADMIN_HIVE'])
+            # The copy holds what the database holds when the file is imported into it.
+            self.assertEqual(fake.databases[copies[0]], self.START)
 
         fake = FakeZepreg(self.START, {USERS + '\\JDOE': ['"HOMEDIR"="/new"']}, on_import=on_import)
         outcome = self.run_fake(fake, check_mode=True)
         self.assertFalse(outcome.failed, outcome.result)
         self.assertIs(outcome.result['changed'], True)
-        copy = seen[0]
+        # zepreg alone reads the database, once, exporting ZEP's key for the copy; all
+        # else runs on the copy.
+        seed = outcome.calls[0]
+        self.assertEqual(seed.argv[:3], [ZEPREG, 'export', ZEP])
+        self.assertIsNone(seed.kwargs.get('environ_update'))
+        self.assertEqual(outcome.calls[1].argv, [ZEPREG, 'import', seed.argv[3]])
+        copy = copies[0]
         self.assertNotEqual(os.path.realpath(copy), os.path.realpath(self.hive))
-        for call in outcome.calls:
+        for call in outcome.calls[1:]:
             self.assertEqual(call.kwargs['environ_update'], {'ZEPADMIN_HIVE': copy})
-        self.assertEqual(self.hive_rows(self.hive), ['original'])
+        self.assertEqual(fake.verbs, ['export', 'import'] + ['export', 'export', 'import', 'export', 'export'])
+        self.assertEqual(fake.keys, self.START)
+        self.assertEqual(fake.databases[copy][USERS + '\\JDOE'], ['"HOMEDIR"="/new"'])
+        # Not a byte written, and no file left beside the database.
+        self.assertEqual(sorted(os.listdir(self.dir)), folder)
         with open(self.hive, 'rb') as handle:
             self.assertEqual(handle.read(), original)
         self.assertFalse(os.path.exists(os.path.dirname(copy)))
@@ -314,15 +339,38 @@ class RegfileModuleTest(unittest.TestCase):
         outcome = self.run_fake(fake, check_mode=True)
         self.assertIs(outcome.result['changed'], True)
         self.assertFalse(os.path.exists(self.hive))
-        copy = outcome.calls[0].kwargs['environ_update']['ZEPADMIN_HIVE']
+        # Nothing to copy: the import of the file makes the copy.
+        self.assertEqual(fake.verbs, ['export', 'export', 'export', 'import', 'export', 'export'])
+        copy = outcome.calls[1].kwargs['environ_update']['ZEPADMIN_HIVE']
         self.assertNotEqual(copy, self.hive)
+        self.assertEqual(fake.keys, {})
+
+    def test_check_mode_fails_when_zeps_key_cannot_be_copied(self):
+        def answer(call):
+            if call.argv[1] == 'export':
+                return 1, '', 'zepreg: the value "X" of %s cannot be written\n' % USERS
+            raise AssertionError('went on after the copy failed')
+        outcome = self.run_fake(answer, check_mode=True)
+        self.assertTrue(outcome.failed)
+        self.assertEqual(outcome.result['msg'],
+                         'cannot copy ZEP\'s key for check mode: zepreg: the value "X" of %s cannot be written' % USERS)
 
     def test_default_hive(self):
+        # zepreg finds the database itself, where the task's environment does not name one.
         with mock.patch.dict(os.environ):
             del os.environ['ZEPADMIN_HIVE']
-            with mock.patch.object(zep_regfile, 'copy_hive') as copy_hive:
-                self.run_fake(FakeZepreg(self.START), check_mode=True)
-        self.assertEqual(copy_hive.call_args[0][0], '/var/lib/zepadmin/hklm.db')
+            outcome = self.run_fake(FakeZepreg(self.START), check_mode=True, diff=True)
+        self.assertIsNone(outcome.calls[0].kwargs.get('environ_update'))
+        self.assertEqual(outcome.result['diff']['before_header'], '/var/lib/zepadmin/hklm.db (keys in %s)' % self.src)
+
+    def test_keys_zepreg_leaves_out_are_not_compared(self):
+        # A dotless i makes no I to zepreg: the key lies outside ZEP's, and is left out.
+        self.write_src([USERS + '\\JDOE', u'HKEY_LOCAL_MACHINE\\SOFTWARE\\Qu\u0131llmar\\ZEP\\2.0\\USERS\\EVE'])
+        fake = FakeZepreg(self.START, {USERS + '\\JDOE': ['"HOMEDIR"="/srv/jdoe"']})
+        outcome = self.run_fake(fake)
+        self.assertFalse(outcome.failed, outcome.result)
+        self.assertEqual(outcome.result['compared_keys'], [USERS + '\\JDOE'])
+        self.assertIs(outcome.result['changed'], True)
 
 
 class HideSecretsTest(unittest.TestCase):
@@ -389,13 +437,34 @@ class RealZepregTest(unittest.TestCase):
         self.assertIs(self.run_real(first).result['changed'], False)
 
         before = self.export()
+        with open(self.hive, 'rb') as handle:
+            hive = handle.read()
         second = self.regfile('second.reg', (
             'REGEDIT4\r\n\r\n[%s\\JDOE]\r\n"HOMEDIR"="/srv/jdoe"\r\n' % USERS).encode('ascii'))
+        folder = sorted(os.listdir(self.dir))
         outcome = self.run_real(second, check_mode=True)
         self.assertIs(outcome.result['changed'], True)
+        # Not a byte of the database written, and nothing left beside it.
+        self.assertEqual(sorted(os.listdir(self.dir)), folder)
+        with open(self.hive, 'rb') as handle:
+            self.assertEqual(handle.read(), hive)
         self.assertEqual(self.export(), before)
         self.assertIs(self.run_real(second).result['changed'], True)
         self.assertNotEqual(self.export(), before)
+
+    def test_check_mode_without_a_database_makes_none(self):
+        src = self.regfile('new.reg', utf16(HEADER5 + '\n\n[%s\\JDOE]\n"HOMEDIR"="/home/jdoe"\n' % USERS))
+        self.assertIs(self.run_real(src, check_mode=True).result['changed'], True)
+        self.assertEqual(os.listdir(self.dir), ['new.reg'])
+
+    def test_keys_zepreg_leaves_out_are_not_compared(self):
+        src = self.regfile('dotless.reg', utf16(
+            HEADER5 + u'\n\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Qu\u0131llmar\\ZEP\\2.0\\USERS\\EVE]\n'
+            u'"HOMEDIR"="/home/eve"\n\n[%s\\JDOE]\n"HOMEDIR"="/home/jdoe"\n' % USERS))
+        outcome = self.run_real(src)
+        self.assertEqual(outcome.result['compared_keys'], [USERS + '\\JDOE'])
+        self.assertIs(outcome.result['changed'], True)
+        self.assertIn(u'Qu\u0131llmar', ' '.join(outcome.warnings))
 
 
 if __name__ == '__main__':
