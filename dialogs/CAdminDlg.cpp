@@ -137,9 +137,10 @@ void CAdminDlg::OnAdd() {
 void CAdminDlg::AddAccountUser(const CString& user) {
     CWinApp* app = AfxGetApp();
     app->BeginWaitCursor();
-    if (AddUserRecord(user, nullptr, nullptr, nullptr, nullptr))
-        FillUserList();
-    else
+    if (AddUserRecord(user, nullptr, nullptr, nullptr, nullptr)) FillUserList();
+    // The refusal's own message has said why, and who adds the user there: nothing
+    // failed here to report.
+    else if (RecordMembershipRefusal() != kMembershipRefusedGroupInDirectory)
         AfxMessageBox(IDS_NT_ADD_FAILED, MB_ICONEXCLAMATION);
     app->EndWaitCursor();
 }

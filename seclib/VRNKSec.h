@@ -47,9 +47,11 @@ std::int32_t AccountsFromDirectory(void);
 // Why the last AddUserToGroup or RemoveUserFromGroup changed nothing although it found
 // the account and the group: one of the values below, or 0 for any other outcome.
 std::int32_t GetMembershipRefusal(void);
-// What AddUserToGroup (or RemoveUserFromGroup) would refuse with, changing nothing: one
-// of the values below, 0 when it would go ahead, -1 when the account or the group was
-// not found (GetLookupError tells whether the account system answered).
+// What AddUserToGroup or RemoveUserFromGroup would refuse a change of the group's
+// members with, changing nothing, whether the user is a member or not: one of the
+// values below, or 0. An account not there yet is no obstacle: the group decides.
+// -1 when the group was not found, the account is a system account, or the account
+// system did not answer (GetLookupError tells).
 std::int32_t WouldRefuseMembership(const char* user, const char* group);
 // Called before InitSecurity: from then on the library only answers. It writes nothing,
 // to the accounts or to its own state, and answers as if the start had completed what

@@ -33,23 +33,14 @@ bool OpenForWriting(RegKey& key, LPCSTR user, bool environment) {
                     KEY_WRITE) == ERROR_SUCCESS;
 }
 
+// Why the last record stored could not make its user a member, for RecordMembershipRefusal.
+std::int32_t g_recordRefusal = 0;
+
 // When the library refused to change the group's members for a reason of its own,
 // tells the person why and returns true.
 bool ReportMembershipRefusal(bool adding, LPCSTR user) {
-    CString text;
-    switch (GetMembershipRefusal()) {
-        case kMembershipRefusedGroupInDirectory:
-            if (adding)
-                text.Format(IDS_GROUP_IN_DIRECTORY_ADD, kZepGroup, user, user);
-            else
-                text.Format(IDS_GROUP_IN_DIRECTORY_REMOVE, user, kZepGroup, user);
-            break;
-        case kMembershipRefusedSystemGroup:
-            text.Format(IDS_GROUP_NOT_OURS, kZepGroup, user);
-            break;
-        default:
-            return false;
-    }
+    const CString text = MembershipRefusalText(GetMembershipRefusal(), adding, user);
+    if (text.IsEmpty()) return false;
     AfxMessageBox(text, MB_ICONHAND);
     return true;
 }
@@ -64,6 +55,28 @@ void ReportGroupNotJoined(LPCSTR user) {
 }
 
 }  // namespace
+
+CString MembershipRefusalText(std::int32_t refusal, bool adding, LPCSTR user) {
+    CString text;
+    switch (refusal) {
+        case kMembershipRefusedGroupInDirectory:
+            if (adding)
+                text.Format(IDS_GROUP_IN_DIRECTORY_ADD, kZepGroup, user, user);
+            else
+                text.Format(IDS_GROUP_IN_DIRECTORY_REMOVE, user, kZepGroup, user);
+            break;
+        case kMembershipRefusedSystemGroup:
+            text.Format(IDS_GROUP_NOT_OURS, kZepGroup, user);
+            break;
+        default:
+            break;
+    }
+    return text;
+}
+
+std::int32_t RecordMembershipRefusal() {
+    return g_recordRefusal;
+}
 
 bool IsSafeUserName(LPCSTR user) {
     if (!user || !*user || std::strcmp(user, ".") == 0 || std::strcmp(user, "..") == 0)
@@ -214,6 +227,7 @@ int WriteRecord(const CString& path, const RecordValues& values, bool registryMo
 
 int StoreUserRecord(LPCSTR user, LPCSTR homeDir, LPCSTR password, LPCSTR fullName,
                     LPCSTR description, BOOL update) {
+    g_recordRefusal = 0;
     if (!IsSafeUserName(user) || (!update && !IsValidNewUserName(user))) return 0;
     const bool registryMode = IsRegistryMode();
     RecordValues values{CString(), password, fullName, description};
@@ -229,6 +243,7 @@ int StoreUserRecord(LPCSTR user, LPCSTR homeDir, LPCSTR password, LPCSTR fullNam
         return 0;
     }
     if (registryMode || !stored || AddUserToGroup(user, kZepGroup)) return stored;
+    g_recordRefusal = GetMembershipRefusal();
     if (update) {
         // The details are stored; the membership stays as it was, and why is said.
         ReportMembershipRefusal(true, user);

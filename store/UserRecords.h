@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include "framework/CString.h"
 #include "registry/WinReg.h"
 
@@ -30,6 +32,12 @@ int UpdateUserRecord(LPCSTR user, LPCSTR homeDir, LPCSTR password, LPCSTR fullNa
                      LPCSTR description);
 int StoreUserRecord(LPCSTR user, LPCSTR homeDir, LPCSTR password, LPCSTR fullName,
                     LPCSTR description, BOOL update);
+// Why the last AddUserRecord or UpdateUserRecord could not make its user a member of
+// the ZEP group although the library found both: a kMembershipRefused* value, or 0.
+std::int32_t RecordMembershipRefusal();
+// What the person is told when the library refuses to add the user to the ZEP group,
+// or to remove it, for that reason; empty for any other value.
+CString MembershipRefusalText(std::int32_t refusal, bool adding, LPCSTR user);
 // field holds width + 1 bytes.
 void ScramblePassword(LPCSTR password, char* field, int width);
 int DeleteUser(LPCSTR user);

@@ -1,4 +1,7 @@
+#include <set>
+
 #include "app/CAdminApp.h"
+#include "registry/Hive.h"
 #include "registry/RegWriteScope.h"
 #include "res/resource.h"
 #include "store/ConsistencyCheck.h"
@@ -6,6 +9,86 @@
 #include "store/UserRecords.h"
 #include "zepuser/UserState.h"
 #include "zepuser/Verbs.h"
+
+namespace {
+
+// A record whose account is not in order.
+struct Finding {
+    std::string name;
+    bool gone = false;
+};
+
+// Every record is examined before anything is decided: without an answer about one of
+// them, nothing is deleted. False, with why in outcome, then.
+bool Examine(const std::vector<std::string>& users, std::vector<Finding>& findings,
+             Outcome& outcome) {
+    for (const std::string& name : users) {
+        const Verdict verdict = ExamineUser(name.c_str());
+        if (verdict == Verdict::Unreadable) {
+            const std::string why = NoAnswerMessage(name);
+            outcome.Fail(Outcome::kNoAnswer, why.empty() ? LoadedMessage(IDS_READ_ERROR) : why);
+            return false;
+        }
+        if (verdict != Verdict::InOrder)
+            findings.push_back({name, verdict == Verdict::AccountGone});
+    }
+    return true;
+}
+
+// Each user that takes a template, as stored, with its template's name folded.
+std::vector<std::pair<std::string, std::string>> Templates(const std::vector<std::string>& users) {
+    std::vector<std::pair<std::string, std::string>> templates;
+    for (const std::string& user : users) {
+        std::optional<UserState> state = ReadStoredUserState(user);
+        if (state && state->sameAs)
+            templates.emplace_back(user, registry::FoldName(*state->sameAs));
+    }
+    return templates;
+}
+
+// The folded names of the records whose accounts are gone that can go: not one that a
+// record which stays takes as its template, or that record would point at nothing. A
+// template whose users all go goes with them.
+std::set<std::string> Going(const std::vector<Finding>& findings,
+                            const std::vector<std::pair<std::string, std::string>>& templates) {
+    std::set<std::string> going;
+    for (const Finding& finding : findings)
+        if (finding.gone) going.insert(registry::FoldName(finding.name));
+    for (bool kept = true; kept;) {
+        kept = false;
+        for (const auto& [user, chosen] : templates)
+            if (!going.count(registry::FoldName(user)) && going.erase(chosen)) kept = true;
+    }
+    return going;
+}
+
+// The users that stay and take name as their template, as a comma list.
+std::string StayingUsersOf(const std::string& name,
+                           const std::vector<std::pair<std::string, std::string>>& templates,
+                           const std::set<std::string>& going) {
+    std::string list;
+    for (const auto& [user, chosen] : templates)
+        if (chosen == registry::FoldName(name) && !going.count(registry::FoldName(user)))
+            list += (list.empty() ? "" : ",") + user;
+    return list;
+}
+
+// Deletes the records in one commit: a failure leaves every one of them in place.
+bool DeleteRecords(const std::vector<std::string>& names, Outcome& outcome) {
+    RegWriteScope scope;
+    for (const std::string& name : names) {
+        if (DeleteKeyTree(HKEY_LOCAL_MACHINE, UserKeyPath(name.c_str())) != ERROR_SUCCESS) {
+            scope.Cancel();
+            outcome.Fail(Outcome::kRefused, name + ": " + LoadedMessage(IDS_OPERATION_FAILED));
+            return false;
+        }
+    }
+    if (scope.End() == ERROR_SUCCESS) return true;
+    outcome.Fail(Outcome::kRefused, LoadedMessage(IDS_OPERATION_FAILED));
+    return false;
+}
+
+}  // namespace
 
 Outcome CheckUsers(const Request& request) {
     Outcome outcome;
@@ -16,34 +99,31 @@ Outcome CheckUsers(const Request& request) {
     };
     if (IsRegistryMode())
         return report().Say("registry-password mode: every record is its own account");
-    for (const std::string& name : ZepUserNames()) {
-        const Verdict verdict = ExamineUser(name.c_str());
-        if (verdict == Verdict::Unreadable) {
-            const std::string why = NoAnswerMessage(name);
-            return report().Fail(Outcome::kNoAnswer,
-                                 why.empty() ? LoadedMessage(IDS_READ_ERROR) : why);
-        }
-        if (verdict == Verdict::InOrder) continue;
-        const bool gone = verdict == Verdict::AccountGone;
+    const std::vector<std::string> users = ZepUserNames();
+    std::vector<Finding> findings;
+    if (!Examine(users, findings, outcome)) return report();
+    // Only an account that is certainly gone loses its record; one that merely left the
+    // group may be coming back.
+    const auto templates = Templates(users);
+    const std::set<std::string> going =
+        request.apply ? Going(findings, templates) : std::set<std::string>();
+    std::vector<std::string> deleting;
+    for (const Finding& finding : findings)
+        if (going.count(registry::FoldName(finding.name))) deleting.push_back(finding.name);
+    const bool removed = deleting.empty() || request.check || DeleteRecords(deleting, outcome);
+    outcome.changed = removed && !deleting.empty();
+    for (const Finding& finding : findings) {
+        const std::string& name = finding.name;
         offered.Push(Json::Object()
                          .Set("name", Json::Text(name))
-                         .Set("reason", Json::Text(gone ? "account gone" : "left group")));
-        outcome.Say(gone ? name + ": the account is gone"
-                         : name + ": the account has left the group " + kZepGroup);
-        // Only an account that is certainly gone loses its record; one that merely left
-        // the group may be coming back.
-        if (!gone || !request.apply) continue;
-        // Others take their variables from it: they would be left pointing at nothing.
-        CString users;
-        if (FindTemplateUsers(name.c_str(), users) > 0) {
-            outcome.Say(name + ": record kept, as the template of " + users.str());
+                         .Set("reason", Json::Text(finding.gone ? "account gone" : "left group")));
+        outcome.Say(finding.gone ? name + ": the account is gone"
+                                 : name + ": the account has left the group " + kZepGroup);
+        if (!finding.gone || !request.apply || !removed) continue;
+        if (!going.count(registry::FoldName(name))) {
+            outcome.Say(name + ": record kept, as the template of " +
+                        StayingUsersOf(name, templates, going));
             continue;
-        }
-        outcome.changed = true;
-        if (!request.check &&
-            DeleteKeyTree(HKEY_LOCAL_MACHINE, UserKeyPath(name.c_str())) != ERROR_SUCCESS) {
-            return report().Fail(Outcome::kRefused,
-                                 name + ": " + LoadedMessage(IDS_OPERATION_FAILED));
         }
         deleted.Push(Json::Text(name));
         outcome.Say(name + (request.check ? ": the record would be deleted" : ": record deleted"));

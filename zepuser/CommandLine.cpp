@@ -4,6 +4,7 @@
 #include <map>
 #include <set>
 
+#include "regfile/RegText.h"
 #include "registry/Hive.h"
 
 namespace {
@@ -55,6 +56,22 @@ bool VariableName(const std::string& name, std::string& error) {
     return false;
 }
 
+// What is stored must be UTF-8, as zepreg takes it: a database that held other bytes
+// could not be exported again.
+bool Utf8(const std::string& text, const char* what, std::string& error) {
+    if (regfile::IsUtf8(text)) return true;
+    error = std::string(what) + " is not UTF-8 text";
+    return false;
+}
+
+// A variable's name is a value's name: one line, as an export writes it.
+bool StoredVariableName(const std::string& name, std::string& error) {
+    if (!VariableName(name, error) || !Utf8(name, "a variable's name", error)) return false;
+    if (name.find_first_of("\r\n") == std::string::npos) return true;
+    error = "a variable's name is one line";
+    return false;
+}
+
 const std::set<std::string> kChanging = {"set", "delete", "check", "options"};
 
 const std::map<std::string, Option>& Options() {
@@ -63,7 +80,7 @@ const std::map<std::string, Option>& Options() {
          {Takes::Value,
           {"set"},
           [](Request& r, const std::string& v, std::string& e) {
-              return Once(r.home, v, "--home", e);
+              return Utf8(v, "--home", e) && Once(r.home, v, "--home", e);
           }}},
         {"--admin",
          {Takes::Value,
@@ -83,7 +100,7 @@ const std::map<std::string, Option>& Options() {
                   e = "--same-as needs a user; --no-same-as removes the template";
                   return false;
               }
-              return Once(r.sameAs, v, "--same-as", e);
+              return Utf8(v, "--same-as", e) && Once(r.sameAs, v, "--same-as", e);
           }}},
         {"--no-same-as",
          {Takes::Flag,
@@ -100,7 +117,9 @@ const std::map<std::string, Option>& Options() {
                   e = "--env takes NAME=VALUE, not \"" + v + "\"";
                   return false;
               }
-              if (!VariableName(v.substr(0, equals), e)) return false;
+              if (!StoredVariableName(v.substr(0, equals), e) ||
+                  !Utf8(v.substr(equals + 1), "the value of --env", e))
+                  return false;
               r.env.emplace_back(v.substr(0, equals), v.substr(equals + 1));
               return true;
           }}},
@@ -132,13 +151,13 @@ const std::map<std::string, Option>& Options() {
          {Takes::Value,
           {"set"},
           [](Request& r, const std::string& v, std::string& e) {
-              return Once(r.fullName, v, "--full-name", e);
+              return Utf8(v, "--full-name", e) && Once(r.fullName, v, "--full-name", e);
           }}},
         {"--description",
          {Takes::Value,
           {"set"},
           [](Request& r, const std::string& v, std::string& e) {
-              return Once(r.description, v, "--description", e);
+              return Utf8(v, "--description", e) && Once(r.description, v, "--description", e);
           }}},
         {"--password-stdin",
          {Takes::Flag,
@@ -170,7 +189,7 @@ const std::map<std::string, Option>& Options() {
                   e = "--domain needs a domain; --no-domain removes it";
                   return false;
               }
-              return Once(r.domain, v, "--domain", e);
+              return Utf8(v, "--domain", e) && Once(r.domain, v, "--domain", e);
           }}},
         {"--no-domain",
          {Takes::Flag,
@@ -234,6 +253,9 @@ bool CheckCombinations(const Request& r, std::string& error) {
         if (set.count(registry::FoldName(name)))
             error = "the variable " + name + " is both set and unset";
     }
+    // A record's name too; one that is there already can still be shown and deleted.
+    if (r.verb == "set" && r.name && !regfile::IsUtf8(*r.name))
+        error = "the user's name is not UTF-8 text";
     if (NeedsName(r.verb) && !r.name) error = r.verb + " needs a user's name";
     return error.empty();
 }

@@ -92,8 +92,8 @@ Outcome SetOptions(const Request& request) {
                             "domain controller");
     }
     outcome.changed = true;
+    if (!EnsureDatabase(outcome, request.check)) return outcome;
     if (request.check) return outcome.Say("options would change: " + Differences(before, wanted));
-    if (!EnsureDatabase(outcome, false)) return outcome;
     if (!Store(before, wanted)) {
         outcome.after = before.ToJson();
         return outcome.Fail(Outcome::kRefused, "The options were not stored because of an error.");

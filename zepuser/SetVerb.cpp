@@ -104,16 +104,22 @@ bool AccountFieldsRefused(const Request& request, Outcome& outcome) {
     return false;
 }
 
-// Makes the account as the account dialog does; a home it makes is the account's.
-bool CreateAccount(const Request& request, MessageLog& log, Outcome& outcome) {
+// What keeps the account from being made as the account dialog makes it.
+bool AccountRefused(const Request& request, Outcome& outcome) {
+    if (AccountFieldsRefused(request, outcome)) return true;
+    if (!request.fullName) return false;
+    return !Refuse(outcome,
+                   "an account's full name is not set here: --full-name is kept only in "
+                   "registry-password mode");
+}
+
+// Makes the account as the account dialog does, once nothing refuses it; a home it
+// makes is the account's. With check, says it would.
+bool MakeAccount(const Request& request, MessageLog& log, Outcome& outcome) {
     const std::string& name = *request.name;
-    if (AccountFieldsRefused(request, outcome)) return false;
     const std::string& home = *request.home;
-    if (request.fullName)
-        return Refuse(outcome,
-                      "an account's full name is not set here: --full-name is kept only in "
-                      "registry-password mode");
     if (request.check) {
+        outcome.changed = true;
         outcome.Say("the account " + name + " would be made");
         return true;
     }
@@ -144,34 +150,54 @@ bool CreateAccount(const Request& request, MessageLog& log, Outcome& outcome) {
     return true;
 }
 
-bool AddAccountRecord(const Request& request, MessageLog& log, Outcome& outcome, UserState& added) {
-    const std::string& name = *request.name;
-    if (!UserExists(name.c_str())) {
-        if (GetLookupError()) {
-            outcome.Fail(Outcome::kNoAnswer, NoAnswerMessage(name));
-            return false;
-        }
-        if (!request.createAccount) {
-            outcome.Fail(Outcome::kRefused,
-                         Message(IDS_NO_SUCH_USER, name) + " (--create-account makes it)");
-            return false;
-        }
-        if (!CreateAccount(request, log, outcome)) return false;
-    } else if (IsSystemAccount(name.c_str())) {
-        outcome.Fail(Outcome::kRefused, name + " is a system account and cannot be a ZEP user.");
-        return false;
-    }
-    if (!EnsureZepGroup(outcome, request.check)) return false;
-    if (request.check) {
-        CString home;
-        if (request.home)
-            added.home = *request.home;
-        else if (ReadAccountHome(name.c_str(), home))
-            added.home = home.str();
+// The home of an account that exists, as a new record takes it when none is given.
+bool AccountHome(const std::string& name, std::string& home, Outcome& outcome) {
+    CString read;
+    if (ReadAccountHome(name.c_str(), read)) {
+        home = read.str();
         return true;
     }
-    if (!AddUserRecord(name.c_str(), request.home ? request.home->c_str() : nullptr, nullptr,
-                       nullptr, nullptr)) {
+    const std::string why = NoAnswerMessage(name);
+    outcome.Fail(why.empty() ? Outcome::kRefused : Outcome::kNoAnswer,
+                 why.empty() ? LoadedMessage(IDS_NT_ADD_FAILED) : why);
+    return false;
+}
+
+// What keeps the account, existing or to be made, from becoming a ZEP user: asked in
+// full before the first write, with check as without.
+bool AccountUserRefused(const Request& request, bool exists, Outcome& outcome) {
+    const std::string& name = *request.name;
+    if (!exists) {
+        if (GetLookupError()) {
+            outcome.Fail(Outcome::kNoAnswer, NoAnswerMessage(name));
+            return true;
+        }
+        if (!request.createAccount)
+            return !Refuse(outcome,
+                           Message(IDS_NO_SUCH_USER, name) + " (--create-account makes it)");
+        if (AccountRefused(request, outcome)) return true;
+    } else if (IsSystemAccount(name.c_str())) {
+        return !Refuse(outcome, name + " is a system account and cannot be a ZEP user.");
+    } else if (RefuseName(name, outcome)) {
+        return true;
+    }
+    return !JoinAllowed(name, !exists, outcome);
+}
+
+bool AddAccountRecord(const Request& request, MessageLog& log, Outcome& outcome, UserState& added) {
+    const std::string& name = *request.name;
+    const bool exists = UserExists(name.c_str());
+    if (AccountUserRefused(request, exists, outcome)) return false;
+    // An account to be made was given its home: only one that exists is asked for it.
+    if (request.home)
+        added.home = *request.home;
+    else if (!AccountHome(name, added.home, outcome))
+        return false;
+    if (!EnsureDatabase(outcome, request.check)) return false;
+    if (!exists && !MakeAccount(request, log, outcome)) return false;
+    if (!EnsureZepGroup(outcome, request.check)) return false;
+    if (request.check) return true;
+    if (!AddUserRecord(name.c_str(), added.home.c_str(), nullptr, nullptr, nullptr)) {
         Failed(outcome, log.Take(), IDS_NT_ADD_FAILED);
         return false;
     }
@@ -183,6 +209,7 @@ bool AddRegistryRecord(const Request& request, MessageLog& log, Outcome& outcome
     const std::string& name = *request.name;
     if (AccountFieldsRefused(request, outcome)) return false;
     added.home = request.home.value_or("");
+    if (!EnsureDatabase(outcome, request.check)) return false;
     if (request.check) return true;
     const auto text = [](const std::optional<std::string>& value) {
         return value ? value->c_str() : nullptr;
@@ -199,7 +226,6 @@ bool AddRegistryRecord(const Request& request, MessageLog& log, Outcome& outcome
 bool AddNewUser(const Request& request, MessageLog& log, Outcome& outcome, UserState& added) {
     added = UserState();
     added.name = *request.name;
-    if (!EnsureDatabase(outcome, request.check)) return false;
     const bool made = IsRegistryMode() ? AddRegistryRecord(request, log, outcome, added)
                                        : AddAccountRecord(request, log, outcome, added);
     if (!made) return false;
@@ -298,11 +324,19 @@ bool RestoreAccount(const Request& request, const std::string& name, const std::
     Request named = request;
     named.name = name;
     if (!named.home) named.home = home;
-    if (!CreateAccount(named, log, outcome) || !EnsureZepGroup(outcome, request.check))
-        return false;
+    if (AccountRefused(named, outcome) || !JoinAllowed(name, true, outcome)) return false;
+    if (!MakeAccount(named, log, outcome) || !EnsureZepGroup(outcome, request.check)) return false;
     if (request.check || AddUserToGroup(name.c_str(), kZepGroup)) return true;
     Failed(outcome, log.Take(), IDS_GROUP_ADD_FAILED);
     return false;
+}
+
+// The home as a record keeps it, for a user that exists as for a new one.
+bool HomeRefused(const Request& request, Outcome& outcome) {
+    if (!request.home) return false;
+    if (request.home->empty())
+        return !Refuse(outcome, LoadedMessage(IDS_SELECT_HOME) + " (--home)");
+    return (*request.home)[0] != '/' && !Refuse(outcome, LoadedMessage(IDS_HOME_NOT_ABSOLUTE));
 }
 
 }  // namespace
@@ -317,6 +351,7 @@ Outcome SetUser(const Request& request, MessageLog& log) {
     outcome.before = ToJson(before);
     outcome.after = outcome.before;
     // Every refusal comes before the first write.
+    if (HomeRefused(request, outcome)) return outcome;
     if (request.sameAs &&
         !(before && before->sameAs && SameName(*before->sameAs, *request.sameAs)) &&
         !TemplateAllowed(name, *request.sameAs, outcome))
@@ -340,7 +375,9 @@ Outcome SetUser(const Request& request, MessageLog& log) {
             return outcome;
         }
     }
-    if (before || !changes.empty()) outcome.Say(Summary(name, changes, request.check));
+    // An account made again for the record is its change, said already.
+    if (!changes.empty() || (before && !outcome.changed))
+        outcome.Say(Summary(name, changes, request.check));
     outcome.after = request.check ? wanted.ToJson() : ToJson(ReadUserState(name));
     return outcome;
 }

@@ -5,11 +5,27 @@
 #include "seclib/VRNKSec.h"
 #include "store/RegKey.h"
 #include "store/RegistryPaths.h"
+#include "store/UserRecords.h"
 #include "zepuser/Verbs.h"
 
 namespace {
 
 const char* const kGroupRights[] = {"SeInteractiveLogonRight", nullptr};
+
+// Why the library could not say whether it would change the user's membership: no
+// answer, or notFound when it answered without finding the user.
+void Unlearned(const std::string& name, const std::string& notFound, Outcome& outcome) {
+    const std::string why = NoAnswerMessage(name);
+    if (why.empty())
+        outcome.Fail(Outcome::kRefused, notFound);
+    else
+        outcome.Fail(Outcome::kNoAnswer, why);
+}
+
+bool Refused(const std::string& name, std::int32_t refusal, bool adding, Outcome& outcome) {
+    outcome.Fail(Outcome::kRefused, MembershipRefusalText(refusal, adding, name.c_str()).str());
+    return false;
+}
 
 }  // namespace
 
@@ -53,4 +69,33 @@ bool EnsureZepGroup(Outcome& outcome, bool check) {
 const char* AccountAnswer(const char* name) {
     if (IsRegistryMode() || UserExists(name)) return "yes";
     return GetLookupError() ? "no answer" : "no";
+}
+
+bool JoinAllowed(const std::string& name, bool madeNow, Outcome& outcome) {
+    if (IsRegistryMode()) return true;
+    if (!GroupExists(kZepGroup)) {
+        if (!GetLookupError()) return true;
+        outcome.Fail(Outcome::kNoAnswer, NoAnswerMessage(kZepGroup));
+        return false;
+    }
+    // A member already: the library has nothing to change, and refuses nothing.
+    const int member = madeNow ? 0 : IsUserInGroup(name.c_str(), kZepGroup);
+    if (member == 1) return true;
+    const std::int32_t refusal = member == -1 ? -1 : WouldRefuseMembership(name.c_str(), kZepGroup);
+    if (refusal > 0) return Refused(name, refusal, true, outcome);
+    if (refusal == 0) return true;
+    // Not found before it is made, an account this run makes cannot be asked about.
+    if (madeNow && !GetLookupError()) return true;
+    Unlearned(name, LoadedMessage(IDS_GROUP_ADD_FAILED) + " " + kZepGroup, outcome);
+    return false;
+}
+
+bool LeaveAllowed(const std::string& name, std::int32_t& refusal, Outcome& outcome) {
+    refusal = WouldRefuseMembership(name.c_str(), kZepGroup);
+    if (refusal == -1) {
+        Unlearned(name, LoadedMessage(IDS_READ_ERROR), outcome);
+        return false;
+    }
+    return refusal == 0 || refusal == kMembershipRefusedGroupInDirectory ||
+           Refused(name, refusal, false, outcome);
 }

@@ -5,6 +5,7 @@
 #include <ostream>
 
 #include "app/CAdminApp.h"
+#include "registry/WinReg.h"
 #include "res/resource.h"
 #include "seclib/VRNKSec.h"
 #include "store/RegKey.h"
@@ -86,8 +87,13 @@ int ExitStatus(const Request& request, const Outcome& outcome) {
 
 }  // namespace
 
+void WriteNothing() {
+    RegUseReadOnlyHive();
+    SetQueryOnly();
+}
+
 int RunZepUser(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
-               std::istream& in) {
+               std::istream& in, const std::function<void()>& writeNothing) {
     if (!args.empty() && (args[0] == "--help" || args[0] == "-h" || args[0] == "help")) {
         out << UsageText();
         return 0;
@@ -107,6 +113,8 @@ int RunZepUser(const std::vector<std::string>& args, std::ostream& out, std::ost
         if (!line.empty() && line.back() == '\r') line.pop_back();
         request.password = line;
     }
+    // The application object asks the library and reads the registry as it is made.
+    if (request.verb == "show" || request.check) writeNothing();
     MessageLog log;
     CAdminApp app;
     // What the program says at its start is no reason not to go on, as it is not there;

@@ -480,9 +480,14 @@ std::int32_t GetMembershipRefusal(void) {
 
 std::int32_t WouldRefuseMembership(const char* user, const char* group) {
     return Guard(-1, [&] {
-        Membership m;
-        if (!FindMembership(user, group, m)) return -1;
-        if (m.group->Holds(*m.account)) return 0;
+        AccountCache* accounts = nullptr;
+        AccountRef account;
+        const Lookup found = FindAccount(user, accounts, account);
+        // An account still to be made is no obstacle: the group alone decides.
+        if (found == Lookup::Failed || (found == Lookup::Found && accounts->IsSystem(*account)))
+            return -1;
+        Membership m{accounts, account, nullptr};
+        if (FindGroup(group, accounts, m.group) != Lookup::Found) return -1;
         MayChangeMembers(m);
         const std::int32_t refusal = g_membershipRefusal;
         g_membershipRefusal = 0;

@@ -13,6 +13,7 @@
 #include "RegistryFaults.h"
 #include "dialogs/CAdminDlg.h"
 #include "res/resource.h"
+#include "seclib/VRNKSec.h"
 #include "store/DisplayName.h"
 #include "store/UserRecords.h"
 
@@ -256,6 +257,36 @@ TEST_F(AddUser, ARecordLeftBehindIsRefusedWithBothMessages) {
     EXPECT_EQ(Box(2),
               "The user could not be added to the Windows NT security system." + kExclamation);
     EXPECT_EQ(List(), std::vector<std::string>{"kim"}) << "not filled again";
+}
+
+TEST_F(AddUser, AGroupKeptInTheDirectoryIsExplainedByItsOwnMessageAlone) {
+    Account("kim");
+    Account("ann");
+    fake.membershipRefusal = kMembershipRefusedGroupInDirectory;
+    Open();
+    steps.On(IDD_PICK_USER, [&](Hands& h) {
+        h.ClickEntry(IDC_ACCOUNT_LIST, "kim");
+        h.Click(IDOK);
+    });
+    boxes.Answer(IDOK);
+    PressAdd();
+    EXPECT_EQ(Box(0),
+              "The group ZEP_USERS is kept in the directory, not on this computer, and kim is not "
+              "a member of it: whoever keeps the directory must add kim to the group there.|" +
+                  std::to_string(MB_ICONHAND));
+    EXPECT_EQ(Box(1), "<none>");
+    EXPECT_FALSE(UserRecordExists("kim"));
+
+    // The refusal is this addition's: a later one that fails otherwise still says so.
+    AddRecord("ann");
+    steps.On(IDD_PICK_USER, [&](Hands& h) {
+        h.ClickEntry(IDC_ACCOUNT_LIST, "ann");
+        h.Click(IDOK);
+    });
+    boxes.Answer(IDOK).Answer(IDOK);
+    PressAdd();
+    EXPECT_EQ(Box(2),
+              "The user could not be added to the Windows NT security system." + kExclamation);
 }
 
 struct ByNameCase {

@@ -126,8 +126,12 @@ TEST_F(Directory, AZepGroupKeptInTheDirectoryIsUsedAsItIsAndItsMembersChangedOnl
               std::string::npos)
         << box;
     PressIn(box, {"Return"});
-    PressIn(Await("box shown"), {"Return"});
+    Await("box answered");
     Quit(main);
+    // The one message says all: nothing else failed.
+    EXPECT_EQ(program->Log().find("box shown", program->Log().find("box answered")),
+              std::string::npos)
+        << program->Log();
     EXPECT_FALSE(KeyExists(UserPath("ldapuser2").c_str()));
     EXPECT_EQ(MembersOf("ZEP_USERS"), "<no group>") << "no local group was made";
     std::string members;

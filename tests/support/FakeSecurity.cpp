@@ -173,9 +173,8 @@ std::int32_t GetMembershipRefusal(void) {
 
 std::int32_t WouldRefuseMembership(const char* user, const char* group) {
     Log("WouldRefuseMembership(" + S(user) + "," + S(group) + ")");
-    if (!Answers(user) || !user || !group || !F().users.count(user) || !F().groups.count(group))
-        return -1;
-    return F().IsMember(user, group) ? 0 : F().membershipRefusal;
+    if (!Answers(user) || !user || !group || !F().groups.count(group)) return -1;
+    return F().membershipRefusal;
 }
 
 std::int32_t SetQueryOnly(void) {

@@ -285,6 +285,42 @@ TEST_F(AccountSystem, AMarkLeftPendingOrByAnEarlierVersionIsCompletedWithTheGrou
     }
 }
 
+TEST_F(AccountSystem, AskedOnlyToAnswerItWritesNothingAndAnswersAsAfterAStart) {
+    root.Write("etc/group", "root:x:0:\nZEP_USERS:x:990:\nsudo:x:27:\n");
+    root.Write("etc/gshadow", "root:*::\nZEP_USERS:!::\nsudo:!::\n", 0600);
+    std::filesystem::create_directories(root.Path("var/lib/vrnksec"));
+    const std::string state = "made.ZEP_USERS=yes\n";
+    root.Write("var/lib/vrnksec/state", state, 0600);
+    root.Write("etc/passwd", "root:x:0:0:root:/root:/bin/bash\njdoe:x:1001:1001::/h:/bin/sh\n");
+    const std::string group = root.Read("etc/group");
+    LetChangesShow();
+    // The switch holds for the process: a child of the test's own takes it.
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        SetQueryOnly();
+        if (InitSecurity() != 1) _exit(2);
+        // The mark the start would complete counts, with nothing written.
+        if (WouldRefuseMembership("jdoe", "ZEP_USERS") != 0) _exit(3);
+        if (WouldRefuseMembership("newcomer", "ZEP_USERS") != 0) _exit(4);
+        if (WouldRefuseMembership("jdoe", "sudo") != kMembershipRefusedSystemGroup) _exit(5);
+        if (AddUserToGroup("jdoe", "ZEP_USERS") != 0 || CreateGroup("OTHER", "x") != 0) _exit(6);
+        if (SetAuthDomain("CORP") != 0) _exit(7);
+        _exit(0);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(root.Read("var/lib/vrnksec/state"), state);
+    EXPECT_EQ(root.Read("etc/group"), group);
+    // Without the switch, the same answers after the start completed the mark.
+    ASSERT_EQ(InitSecurity(), 1);
+    EXPECT_EQ(WouldRefuseMembership("jdoe", "ZEP_USERS"), 0);
+    EXPECT_EQ(WouldRefuseMembership("jdoe", "sudo"), kMembershipRefusedSystemGroup);
+    EXPECT_EQ(root.Read("var/lib/vrnksec/state"), "made.ZEP_USERS=990\n");
+}
+
 TEST_F(AccountSystem, TheAdministratorIsTheEffectiveIdentity) {
     EXPECT_EQ(IsAdministrator(), 1);
     pid_t pid = fork();

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -21,6 +23,9 @@ struct Result {
     int status = -1;
     std::string out;
     std::string err;
+    bool wroteNothing = false;  // the run set up the registry and the library to write nothing
+    // Questions to the library before that: none may come first.
+    size_t askedBefore = 0;
 };
 
 const char* const kNoAnswerStart = "The account system did not answer about ";
@@ -39,7 +44,15 @@ protected:
         std::ostringstream out, err;
         std::istringstream in(input);
         Result result;
-        result.status = RunZepUser(args, out, err, in);
+        const size_t callsBefore = fake.calls.size();
+        const int initsBefore = fake.initCalls;
+        // The registry of this process stays writable for the tests' own set-up: the
+        // built command is tested with a read-only hive (ZepUserProcessTest.cpp).
+        result.status = RunZepUser(args, out, err, in, [&] {
+            result.wroteNothing = true;
+            result.askedBefore = fake.calls.size() - callsBefore + (fake.initCalls - initsBefore);
+            SetQueryOnly();
+        });
         result.out = out.str();
         result.err = err.str();
         return result;
@@ -173,6 +186,14 @@ INSTANTIATE_TEST_SUITE_P(
                 "Please select a home path"},
         Refusal{"a new account with a relative home",
                 {"set", "dave2", "--create-account", "--home", "home/dave2"},
+                1,
+                "must be a full path"},
+        Refusal{"a relative home for a ZEP user",
+                {"set", "bob", "--home", "srv/bob"},
+                1,
+                "must be a full path"},
+        Refusal{"a relative home for an account made a ZEP user",
+                {"set", "alice", "--home", "home/alice"},
                 1,
                 "must be a full path"},
         Refusal{"an unusable new name",
@@ -370,11 +391,16 @@ TEST_F(ZepUserCommand, ARefusedChangeShowsTheUserUnchangedBeforeAndAfter) {
 
 TEST_F(ZepUserCommand, BytesThatAreNoUtf8StayValidJson) {
     MakeZepUser("alice");
-    Result result = Run({"set", "alice", "--env", "A=caf\xe9", "--json", "--diff"});
+    // As another tool, or an earlier version, may have stored them.
+    ASSERT_TRUE(SetString((UserPath("alice") + "\\Environment").c_str(), "A", "caf\xe9"));
+    Result result = Run({"set", "alice", "--admin", "yes", "--json", "--diff"});
     EXPECT_EQ(result.status, 0);
     EXPECT_NE(result.out.find("\"A\": \"caf\\u00e9\""), std::string::npos) << result.out;
     EXPECT_EQ(Run({"set", "alice", "--env", "B=caf\xc3\xa9", "--json"}).status, 0);
     EXPECT_NE(Shown("alice").find("\"B\": \"caf\xc3\xa9\""), std::string::npos) << Shown("alice");
+    // Stored, such a value would keep the database from being exported.
+    EXPECT_EQ(Run({"set", "alice", "--env", "C=caf\xe9"}).status, 1);
+    EXPECT_EQ(ReadRaw((UserPath("alice") + "\\Environment").c_str(), "C"), "<absent>");
 }
 
 TEST_F(ZepUserCommand, RegistryModeAsksANewRecordWhatTheAccountDialogAsks) {
@@ -420,6 +446,356 @@ TEST_F(ZepUserCommand, ADomainTooLongToBeReadBackIsRefused) {
               0);
 }
 
+TEST_F(ZepUserCommand, DeletingAZepUserWhoseAccountIsGoneDeletesTheRecord) {
+    MakeZepUser("alice");
+    // As userdel leaves it: the account gone, and with it its memberships.
+    fake.users.erase("alice");
+    fake.groups[kZepGroup].erase("alice");
+    Result result = Run({"delete", "alice", "--json"});
+    EXPECT_EQ(result.status, 0) << result.out;
+    EXPECT_EQ(result.out, "{\"changed\": true, \"msg\": \"alice was deleted\"}\n");
+    EXPECT_FALSE(KeyExists(UserPath("alice").c_str()));
+
+    MakeZepUser("bob");
+    fake.users.erase("bob");
+    fake.groups[kZepGroup].erase("bob");
+    fake.unanswered = {"bob"};
+    EXPECT_EQ(Run({"delete", "bob"}).status, 3);
+    EXPECT_TRUE(KeyExists(UserPath("bob").c_str())) << "nothing written without an answer";
+}
+
+TEST_F(ZepUserCommand, DeletingAMemberOfAGroupKeptInADirectoryLeavesItToItsKeeper) {
+    MakeZepUser("alice");
+    fake.membershipRefusal = kMembershipRefusedGroupInDirectory;
+    Result result = Run({"delete", "alice", "--json", "--detailed-exitcodes"});
+    EXPECT_EQ(result.status, 2) << result.out;
+    EXPECT_EQ(result.out,
+              "{\"changed\": true, \"msg\": \"The details of alice were removed from the ZEP "
+              "database. The group ZEP_USERS is kept in the directory, not on this computer: "
+              "whoever keeps the directory must remove alice from the group there.\"}\n");
+    EXPECT_FALSE(KeyExists(UserPath("alice").c_str()));
+    EXPECT_TRUE(fake.IsMember("alice", kZepGroup));
+}
+
+TEST_F(ZepUserCommand, CheckApplyDeletesATemplateWithTheUsersThatTakeItInOneRun) {
+    MakeZepUser("alice");
+    MakeZepUser("bob", "alice");
+    MakeZepUser("carol", "alice");
+    for (const char* gone : {"alice", "bob", "carol"}) fake.users.erase(gone);
+    Result result = Run({"check", "--apply", "--json", "--detailed-exitcodes"});
+    EXPECT_EQ(result.status, 2) << result.out;
+    EXPECT_NE(result.out.find("\"deleted\": [\"alice\", \"bob\", \"carol\"]"), std::string::npos)
+        << result.out;
+    for (const char* gone : {"alice", "bob", "carol"})
+        EXPECT_FALSE(KeyExists(UserPath(gone).c_str())) << gone;
+    EXPECT_EQ(Run({"check", "--apply", "--detailed-exitcodes"}).status, 0) << "converged";
+}
+
+TEST_F(ZepUserCommand, CheckKeepsATemplateForTheUsersThatStayOnly) {
+    MakeZepUser("alice");
+    MakeZepUser("bob", "alice");
+    MakeZepUser("carol", "alice");
+    fake.users.erase("alice");
+    fake.users.erase("bob");
+    Result result = Run({"check", "--apply", "--json"});
+    EXPECT_EQ(result.status, 0) << result.out;
+    EXPECT_NE(result.out.find("alice: record kept, as the template of carol\\n"), std::string::npos)
+        << result.out;
+    EXPECT_TRUE(KeyExists(UserPath("alice").c_str()));
+    EXPECT_FALSE(KeyExists(UserPath("bob").c_str()));
+}
+
+TEST_F(ZepUserCommand, CheckWithoutAnAnswerAboutALaterRecordDeletesNoEarlierOne) {
+    MakeZepUser("alice");
+    MakeZepUser("bob");
+    fake.users.erase("alice");
+    fake.unanswered = {"bob"};
+    EXPECT_EQ(Run({"check", "--apply"}).status, 3);
+    EXPECT_TRUE(KeyExists(UserPath("alice").c_str()));
+}
+
+struct Quiet {
+    std::vector<std::string> args;
+    bool writesNothing;
+};
+
+void PrintTo(const Quiet& quiet, std::ostream* os) {
+    for (const std::string& arg : quiet.args) *os << arg << " ";
+}
+
+class WritingNothing : public ZepUserCommand, public ::testing::WithParamInterface<Quiet> {};
+
+TEST_P(WritingNothing, IsSetUpBeforeTheFirstQuestion) {
+    MakeZepUser("alice");
+    Result result = Run(GetParam().args);
+    EXPECT_NE(result.status, -1);
+    EXPECT_EQ(result.wroteNothing, GetParam().writesNothing);
+    EXPECT_EQ(result.askedBefore, 0u) << "the library was asked before";
+    EXPECT_EQ(fake.queryOnly, GetParam().writesNothing);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ZepUser, WritingNothing,
+    ::testing::Values(Quiet{{"show"}, true}, Quiet{{"show", "alice", "--json"}, true},
+                      Quiet{{"set", "alice", "--admin", "yes", "--check"}, true},
+                      Quiet{{"delete", "alice", "--check"}, true},
+                      Quiet{{"check", "--apply", "--check"}, true},
+                      Quiet{{"options", "--name-display", "1", "--check"}, true},
+                      Quiet{{"set", "alice", "--admin", "yes"}, false},
+                      Quiet{{"delete", "alice"}, false}, Quiet{{"check", "--apply"}, false}));
+
+// What a scene's arrangement may use: the account system, a run of the command that
+// must succeed, and a folder for homes.
+struct Stage {
+    FakeSecurity& fake;
+    std::function<void(std::vector<std::string>)> run;
+    std::string dir;
+};
+
+struct Scene {
+    const char* what;
+    std::function<void(Stage&)> arrange;
+    std::vector<std::string> args;  // "{dir}" at the start of one stands for the folder
+    int status;                     // with --detailed-exitcodes
+};
+
+void PrintTo(const Scene& scene, std::ostream* os) {
+    *os << scene.what;
+}
+
+void NoDatabase() {
+    ASSERT_EQ(DeleteKeyTree(HKEY_LOCAL_MACHINE, "Software"), ERROR_SUCCESS);
+}
+
+void Gone(Stage& s, const std::string& name) {
+    s.fake.users.erase(name);
+    s.fake.groups[kZepGroup].erase(name);
+}
+
+class CheckAndRun : public ZepUserCommand, public ::testing::WithParamInterface<Scene> {
+protected:
+    // Everything a run could change: the database, the account system, the homes.
+    std::string State() {
+        std::string state = Dump("Software");
+        for (const auto& [name, user] : fake.users)
+            state += "account " + name + " " + user.homeDir + "\n";
+        for (const auto& [group, members] : fake.groups) {
+            state += "group " + group + ":";
+            for (const std::string& member : members) state += " " + member;
+            state += "\n";
+        }
+        for (const auto& entry : std::filesystem::directory_iterator(hive.Dir()))
+            if (entry.path().filename().string().rfind("hklm.db", 0) != 0)
+                state += "file " + entry.path().filename().string() + "\n";
+        return state;
+    }
+    // The report but for its words, which say "would" where the run says "did".
+    static std::string Facts(const std::string& json) {
+        return std::regex_replace(json, std::regex(R"("msg": "(\\.|[^"\\])*")"), "");
+    }
+};
+
+TEST_P(CheckAndRun, AgreeOnWhatChangesAndWhatIsRefused) {
+    const Scene& scene = GetParam();
+    Stage stage{fake,
+                [this](std::vector<std::string> args) {
+                    Result set = Run(args);
+                    ASSERT_EQ(set.status, 0) << set.out << set.err;
+                },
+                hive.Dir()};
+    scene.arrange(stage);
+    std::vector<std::string> args = scene.args;
+    for (std::string& arg : args)
+        if (arg.rfind("{dir}", 0) == 0) arg.replace(0, 5, hive.Dir());
+    args.insert(args.end(), {"--json", "--diff", "--detailed-exitcodes"});
+    std::vector<std::string> checkArgs = args;
+    checkArgs.push_back("--check");
+    const std::string before = State();
+    Result checked = Run(checkArgs);
+    EXPECT_EQ(State(), before) << "the check wrote";
+    Result done = Run(args);
+    EXPECT_EQ(checked.status, scene.status) << checked.out << checked.err;
+    EXPECT_EQ(done.status, scene.status) << done.out << done.err;
+    EXPECT_EQ(Facts(checked.out), Facts(done.out));
+    if (scene.status == 1 || scene.status == 3) {
+        EXPECT_EQ(State(), before) << "a refusal wrote";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryVerb, CheckAndRun,
+    ::testing::Values(
+        Scene{"AnAccountMadeAZepUser", [](Stage&) {}, {"set", "alice"}, 2},
+        Scene{"AZepUserChanged",
+              [](Stage& s) { s.run({"set", "alice"}); },
+              {"set", "alice", "--admin", "yes", "--env", "A=1"},
+              2},
+        Scene{"AZepUserAsAsked",
+              [](Stage& s) { s.run({"set", "alice"}); },
+              {"set", "alice", "--admin", "no"},
+              0},
+        Scene{"NoSuchAccount", [](Stage&) {}, {"set", "nobody"}, 1},
+        Scene{"NoAnswerAboutTheAccount",
+              [](Stage& s) { s.fake.unanswered = {"alice"}; },
+              {"set", "alice"},
+              3},
+        Scene{"ANameNoNewRecordTakes",
+              [](Stage& s) { s.fake.AddUser("12345"); },
+              {"set", "12345"},
+              1},
+        Scene{"AnAccountWhoseHomeCannotBeRead",
+              [](Stage& s) { s.fake.homeDirUnreadable = {"alice"}; },
+              {"set", "alice"},
+              1},
+        Scene{"TheGroupASystemGroupNotMadeHere",
+              [](Stage& s) { s.fake.membershipRefusal = kMembershipRefusedSystemGroup; },
+              {"set", "alice"},
+              1},
+        Scene{"TheGroupKeptInADirectory",
+              [](Stage& s) { s.fake.membershipRefusal = kMembershipRefusedGroupInDirectory; },
+              {"set", "alice"},
+              1},
+        Scene{"TheGroupMissing", [](Stage& s) { s.fake.groups.erase(kZepGroup); }, {"set", "alice"},
+              2},
+        Scene{"TheGroupMissingWithoutAnAnswer",
+              [](Stage& s) {
+                  s.fake.groups.erase(kZepGroup);
+                  s.fake.unanswered = {kZepGroup};
+              },
+              {"set", "alice"},
+              3},
+        Scene{"ANewAccount",
+              [](Stage&) {},
+              {"set", "erin", "--create-account", "--home", "{dir}/erin"},
+              2},
+        Scene{"ANewAccountWhereTheGroupRefusesIt",
+              [](Stage& s) { s.fake.membershipRefusal = kMembershipRefusedGroupInDirectory; },
+              {"set", "erin", "--create-account", "--home", "{dir}/erin"},
+              1},
+        Scene{"AZepUserDeletedFromASystemGroupNotMadeHere",
+              [](Stage& s) {
+                  s.run({"set", "alice"});
+                  s.fake.membershipRefusal = kMembershipRefusedSystemGroup;
+              },
+              {"delete", "alice"},
+              1},
+        Scene{"AZepUserWhoseAccountIsGoneGivenOneAgain",
+              [](Stage& s) {
+                  s.run({"set", "alice", "--home", s.dir + "/alice"});
+                  Gone(s, "alice");
+              },
+              {"set", "alice", "--create-account"},
+              2},
+        Scene{"ARelativeHome",
+              [](Stage& s) { s.run({"set", "alice"}); },
+              {"set", "alice", "--home", "srv/alice"},
+              1},
+        Scene{"ATemplateWithATemplate",
+              [](Stage& s) {
+                  s.run({"set", "alice"});
+                  s.run({"set", "bob", "--same-as", "alice"});
+              },
+              {"set", "carol", "--same-as", "bob"},
+              1},
+        Scene{"ARecordInRegistryMode",
+              [](Stage&) { ASSERT_TRUE(SetString(kEnvironmentPath, "ZEPNTREGPASSWORD", "Y")); },
+              {"set", "guest", "--home", "/srv/guest"},
+              2},
+        Scene{"ARecordWithoutAHomeInRegistryMode",
+              [](Stage&) { ASSERT_TRUE(SetString(kEnvironmentPath, "ZEPNTREGPASSWORD", "Y")); },
+              {"set", "guest"},
+              1},
+        Scene{"NoDatabaseAndAnAccountMadeAZepUser", [](Stage&) { NoDatabase(); }, {"set", "alice"},
+              2},
+        Scene{"NoDatabaseAndNoSuchAccount", [](Stage&) { NoDatabase(); }, {"set", "nobody"}, 1},
+        Scene{"NoDatabaseAndOptions",
+              [](Stage&) { NoDatabase(); },
+              {"options", "--name-display", "1"},
+              2},
+        Scene{"AZepUserDeleted",
+              [](Stage& s) { s.run({"set", "alice"}); },
+              {"delete", "alice"},
+              2},
+        Scene{"AZepUserWhoseAccountIsGoneDeleted",
+              [](Stage& s) {
+                  s.run({"set", "alice"});
+                  Gone(s, "alice");
+              },
+              {"delete", "alice"},
+              2},
+        Scene{"AZepUserWhoLeftTheGroupDeleted",
+              [](Stage& s) {
+                  s.run({"set", "alice"});
+                  s.fake.groups[kZepGroup].erase("alice");
+              },
+              {"delete", "alice"},
+              2},
+        Scene{"AZepUserDeletedWhereADirectoryKeepsTheGroup",
+              [](Stage& s) {
+                  s.run({"set", "alice"});
+                  s.fake.membershipRefusal = kMembershipRefusedGroupInDirectory;
+              },
+              {"delete", "alice"},
+              2},
+        Scene{"ATemplateNotDeleted",
+              [](Stage& s) {
+                  s.run({"set", "alice"});
+                  s.run({"set", "bob", "--same-as", "alice"});
+              },
+              {"delete", "alice"},
+              1},
+        Scene{"NoAnswerAboutTheMembership",
+              [](Stage& s) {
+                  s.run({"set", "alice"});
+                  s.fake.membershipUnreadable = {"alice"};
+              },
+              {"delete", "alice"},
+              3},
+        Scene{"NoZepUserToDelete", [](Stage&) {}, {"delete", "alice"}, 0},
+        Scene{"EveryAccountInOrder",
+              [](Stage& s) { s.run({"set", "alice"}); },
+              {"check", "--apply"},
+              0},
+        Scene{"AnAccountGone",
+              [](Stage& s) {
+                  s.run({"set", "alice"});
+                  s.run({"set", "bob"});
+                  Gone(s, "alice");
+              },
+              {"check", "--apply"},
+              2},
+        Scene{"ATemplateGoneWithItsUser",
+              [](Stage& s) {
+                  s.run({"set", "alice"});
+                  s.run({"set", "bob", "--same-as", "alice"});
+                  Gone(s, "alice");
+                  Gone(s, "bob");
+              },
+              {"check", "--apply"},
+              2},
+        Scene{"ATemplateGoneWhoseUserStays",
+              [](Stage& s) {
+                  s.run({"set", "alice"});
+                  s.run({"set", "bob", "--same-as", "alice"});
+                  Gone(s, "alice");
+              },
+              {"check", "--apply"},
+              0},
+        Scene{"NoAnswerAboutARecord",
+              [](Stage& s) {
+                  s.run({"set", "alice"});
+                  s.fake.unanswered = {"alice"};
+              },
+              {"check", "--apply"},
+              3},
+        Scene{"OptionsChanged", [](Stage&) {}, {"options", "--name-display", "3"}, 2},
+        Scene{"OptionsAsAsked", [](Stage&) {}, {"options", "--name-display", "2"}, 0},
+        Scene{"ADomainInRegistryMode",
+              [](Stage&) { ASSERT_TRUE(SetString(kEnvironmentPath, "ZEPNTREGPASSWORD", "Y")); },
+              {"options", "--domain", "CORP"},
+              1}),
+    [](const auto& info) { return std::string(info.param.what); });
+
 struct BadLine {
     std::vector<std::string> args;
     const char* says;
@@ -453,6 +829,16 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{{"delete", "a", "--home", "/x"}, "delete takes no option --home"},
         BadLine{{"show", "--check"}, "show takes no option --check"},
         BadLine{{"options", "--name-display", "4"},
-                "--name-display takes 0, 1, 2 or 3, not \\\"4\\\""}));
+                "--name-display takes 0, 1, 2 or 3, not \\\"4\\\""},
+        // What an export could not write out again is not stored.
+        BadLine{{"set", "caf\xe9"}, "the user's name is not UTF-8 text"},
+        BadLine{{"set", "a", "--env", "V=caf\xe9"}, "the value of --env is not UTF-8 text"},
+        BadLine{{"set", "a", "--env", "V\xe9=1"}, "a variable's name is not UTF-8 text"},
+        BadLine{{"set", "a", "--env", "V\nW=1"}, "a variable's name is one line"},
+        BadLine{{"set", "a", "--home", "/srv/caf\xe9"}, "--home is not UTF-8 text"},
+        BadLine{{"set", "a", "--same-as", "caf\xe9"}, "--same-as is not UTF-8 text"},
+        BadLine{{"set", "a", "--description", "caf\xe9"}, "--description is not UTF-8 text"},
+        BadLine{{"set", "a", "--full-name", "caf\xe9"}, "--full-name is not UTF-8 text"},
+        BadLine{{"options", "--domain", "caf\xe9"}, "--domain is not UTF-8 text"}));
 
 }  // namespace
