@@ -4,6 +4,7 @@
 #include "registry/Hive.h"
 #include "registry/RegWriteScope.h"
 #include "res/resource.h"
+#include "seclib/VRNKSec.h"
 #include "store/ConsistencyCheck.h"
 #include "store/RegistryPaths.h"
 #include "store/UserRecords.h"
@@ -83,9 +84,13 @@ bool DeleteRecords(const std::vector<std::string>& names, Outcome& outcome) {
             return false;
         }
     }
-    if (scope.End() == ERROR_SUCCESS) return true;
-    outcome.Fail(Outcome::kRefused, LoadedMessage(IDS_OPERATION_FAILED));
-    return false;
+    if (scope.End() != ERROR_SUCCESS) {
+        outcome.Fail(Outcome::kRefused, LoadedMessage(IDS_OPERATION_FAILED));
+        return false;
+    }
+    // The name of an account that is gone would stay on the group's line.
+    for (const std::string& name : names) RemoveUserFromGroup(name.c_str(), kZepGroup);
+    return true;
 }
 
 }  // namespace

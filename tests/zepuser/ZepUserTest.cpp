@@ -314,8 +314,10 @@ TEST_F(ZepUserCommand, CheckDeletesOnlyRecordsWhoseAccountsAreSurelyGone) {
 
     EXPECT_EQ(Run({"check", "--apply", "--detailed-exitcodes"}).status, 2);
     EXPECT_FALSE(KeyExists(UserPath("alice").c_str()));
+    EXPECT_FALSE(fake.IsMember("alice", kZepGroup)) << "its name left on the group's line";
     EXPECT_TRUE(KeyExists(UserPath("bob").c_str())) << "left the group: kept for the person";
     EXPECT_TRUE(KeyExists(UserPath("carol").c_str()));
+    EXPECT_TRUE(fake.IsMember("carol", kZepGroup));
 }
 
 TEST_F(ZepUserCommand, CheckWithoutAnAnswerStopsAndDeletesNothing) {
