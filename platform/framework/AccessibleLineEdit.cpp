@@ -5,6 +5,9 @@
 #include <QLineEdit>
 #include <QVariant>
 
+#include "framework/PasswordEventMask.h"
+#include "framework/TextBoundaries.h"
+
 namespace {
 
 QAccessibleInterface* Make(const QString&, QObject* object) {
@@ -20,6 +23,7 @@ AccessibleLineEdit::AccessibleLineEdit(QLineEdit* edit)
 void AccessibleLineEdit::Install() {
     static const bool installed = [] {
         QAccessible::installFactory(&Make);
+        PasswordEventMask::Install();
         return true;
     }();
     (void)installed;
@@ -138,6 +142,27 @@ QString AccessibleLineEdit::attributes(int offset, int* start, int* end) const {
     *start = 0;
     *end = count;
     return QString();
+}
+
+int AccessibleLineEdit::Resolved(int offset) const {
+    if (offset == -2) return cursorPosition();
+    if (offset == -1) return characterCount();
+    return offset;
+}
+
+QString AccessibleLineEdit::textBeforeOffset(int offset, QAccessible::TextBoundaryType type,
+                                             int* start, int* end) const {
+    return TextBoundaries(Shown(), type).Before(Resolved(offset), start, end);
+}
+
+QString AccessibleLineEdit::textAfterOffset(int offset, QAccessible::TextBoundaryType type,
+                                            int* start, int* end) const {
+    return TextBoundaries(Shown(), type).After(Resolved(offset), start, end);
+}
+
+QString AccessibleLineEdit::textAtOffset(int offset, QAccessible::TextBoundaryType type, int* start,
+                                         int* end) const {
+    return TextBoundaries(Shown(), type).At(Resolved(offset), start, end);
 }
 
 void AccessibleLineEdit::deleteText(int start, int end) {

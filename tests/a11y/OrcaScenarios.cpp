@@ -1,6 +1,8 @@
 // What a person who cannot see the screen hears: the program driven with the keyboard
 // alone while the screen reader Orca speaks, and what Orca said checked, utterance by
 // utterance, against what the person must hear.
+#include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -10,6 +12,12 @@
 #include "OrcaLog.h"
 
 namespace {
+
+std::string Lower(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return std::tolower(c); });
+    return text;
+}
 
 class Heard : public EndToEnd {
 protected:
@@ -65,6 +73,51 @@ protected:
     void ExpectHeard(const std::vector<std::string>& texts) {
         for (const std::string& text : texts)
             EXPECT_TRUE(orca.WaitFor(text)) << "never heard: '" << text << "'";
+    }
+
+    // The dialog that adds a user, with its password fields: in registry-password mode.
+    std::string OpenAdd() {
+        EXPECT_TRUE(regtest::SetString(kEnvironmentPath, "ZEPNTREGPASSWORD", "Y"));
+        StartAtTheMainWindow();
+        orca.Mark();
+        PressIn(main, {"Tab", "Tab", "Tab", "Tab", "Return"});
+        const std::string add = Await("dialog opened 137");
+        ExpectHeard({"Add a new user to the system dialog."});
+        return add;
+    }
+    // Each key moves the caret in the focused field and Orca, which then asks the field
+    // for the character, word or line there, has had its answer: the program still
+    // answers the next key, which opens its window menu.
+    void ExpectAnsweringAfterEach(const std::string& window, const std::vector<std::string>& keys) {
+        for (const std::string& key : keys) {
+            orca.Mark();
+            PressIn(window, {key});
+            orca.Settled();
+            PressIn(window, {"shift+F10"});
+            if (program->WaitForLine("menu opened").empty()) {
+                ADD_FAILURE() << "no answer after " << key << ": the program hangs";
+                return;
+            }
+            PressIn(window, {"Escape"});
+            orca.Settled();
+        }
+    }
+    // What was said since the mark that gives away a character of a password: an
+    // utterance of the character alone ("Q", "capital q") or of the password.
+    std::vector<std::string> GivenAway(const std::string& password) {
+        const std::string secret = Lower(password);
+        std::vector<std::string> given;
+        for (const std::string& utterance : orca.Settled()) {
+            const std::string said = Lower(utterance);
+            bool gives = said.find(secret) != std::string::npos;
+            for (char c : secret) {
+                const std::string alone(1, c);
+                gives = gives || said == alone ||
+                        (said.size() > 2 && said.compare(said.size() - 2, 2, " " + alone) == 0);
+            }
+            if (gives) given.push_back(utterance);
+        }
+        return given;
     }
 
     OrcaLog orca{std::getenv("ZEP_ORCA_LOG") ? std::getenv("ZEP_ORCA_LOG") : ""};
@@ -146,6 +199,37 @@ TEST_F(Heard, TheHelpReadLineByLineFromTheDialogsSection) {
     }
     EXPECT_GT(orca.Count(next), 0) << "never reached by Down";
     Step(help, {"Up"}, {"the ZEP service is started again."});
+}
+
+TEST_F(Heard, APasswordTypedIsHeardAsNothingButItsLength) {
+    const std::string add = OpenAdd();
+    // User Name, Full Name, Description, then the password.
+    Step(add, {"Tab", "Tab", "Tab"}, {"Password"});
+    orca.Mark();
+    person.Type("Qz8k");
+    EXPECT_EQ(GivenAway("Qz8k"), std::vector<std::string>{}) << orca.Said();
+    orca.Mark();
+    PressIn(add, {"BackSpace"});
+    EXPECT_EQ(GivenAway("Qz8k"), std::vector<std::string>{}) << orca.Said();
+}
+
+TEST_F(Heard, AFilledPasswordFieldAnswersAsTheCaretMoves) {
+    const std::string add = OpenAdd();
+    Step(add, {"Tab", "Tab", "Tab"}, {"Password"});
+    person.Type("a");
+    ExpectAnsweringAfterEach(add, {"Left", "End", "Home", "ctrl+Right", "ctrl+Left"});
+}
+
+TEST_F(Heard, AFieldAnswersAsTheCaretMovesByWord) {
+    StartAtTheMainWindow();
+    Step(main, {"Tab", "Tab", "Tab", "Down", "Down"}, {"bwayne (Bruce Wayne)"});
+    orca.Mark();
+    PressIn(main, {"Tab", "Tab", "Tab", "Return"});
+    const std::string details = Await("dialog opened");
+    Step(details, {"Tab", "Tab", "Tab"}, {"Home directory text.", "/home/bwayne"});
+    // Word by word to the start of the home and back, then to its ends.
+    ExpectAnsweringAfterEach(details, {"ctrl+Left", "ctrl+Left", "ctrl+Left", "ctrl+Left",
+                                       "ctrl+Right", "ctrl+Right", "Home", "End", "Left"});
 }
 
 }  // namespace

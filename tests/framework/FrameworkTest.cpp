@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -15,11 +16,13 @@
 #include <vector>
 
 #include "MessageBoxScript.h"
+#include "framework/AccessibleLineEdit.h"
 #include "framework/CDialog.h"
 #include "framework/CWinApp.h"
 #include "framework/Controls.h"
 #include "framework/DialogWidget.h"
 #include "framework/MessageBoxBuilder.h"
+#include "framework/PasswordEventMask.h"
 #include "framework/Resources.h"
 
 namespace {
@@ -325,3 +328,232 @@ TEST_F(Framework, ATextLongerThanTheLimitCanBeShortenedButNotLengthened) {
     QTest::keyClick(name, Qt::Key_X);
     EXPECT_EQ(name->text(), "toolo") << "at the limit now";
 }
+
+namespace {
+
+constexpr QAccessible::TextBoundaryType kBoundaries[] = {
+    QAccessible::CharBoundary,      QAccessible::WordBoundary, QAccessible::SentenceBoundary,
+    QAccessible::ParagraphBoundary, QAccessible::LineBoundary, QAccessible::NoBoundary};
+
+struct FieldText {
+    const char* label;
+    const char* text;  // UTF-8
+    QLineEdit::EchoMode echo;
+};
+
+void PrintTo(const FieldText& c, std::ostream* os) {
+    *os << c.label;
+}
+
+// A field's text as a screen reader reads it, through the field's accessible interface.
+class AccessibleFieldText : public ::testing::TestWithParam<FieldText> {
+protected:
+    void SetUp() override {
+        AccessibleLineEdit::Install();
+        edit.setEchoMode(GetParam().echo);
+        edit.setText(QString::fromUtf8(GetParam().text));
+        QAccessibleInterface* field = QAccessible::queryAccessibleInterface(&edit);
+        ASSERT_NE(dynamic_cast<AccessibleLineEdit*>(field), nullptr);
+        text = field->textInterface();
+        ASSERT_NE(text, nullptr);
+        shown = text->text(0, text->characterCount());
+    }
+
+    using Ask = QString (QAccessibleTextInterface::*)(int, QAccessible::TextBoundaryType, int*,
+                                                      int*) const;
+    struct Piece {
+        QString text;
+        int start = -99, end = -99;
+    };
+    Piece Asked(Ask ask, int offset, QAccessible::TextBoundaryType type) {
+        Piece piece;
+        piece.text = (text->*ask)(offset, type, &piece.start, &piece.end);
+        return piece;
+    }
+
+    QLineEdit edit;
+    QAccessibleTextInterface* text = nullptr;
+    QString shown;
+};
+
+TEST_P(AccessibleFieldText, EveryOffsetAndBoundaryAnswersWithAPieceOfTheText) {
+    const int length = shown.size();
+    const std::pair<const char*, Ask> asks[] = {
+        {"at", &QAccessibleTextInterface::textAtOffset},
+        {"before", &QAccessibleTextInterface::textBeforeOffset},
+        {"after", &QAccessibleTextInterface::textAfterOffset}};
+    for (QAccessible::TextBoundaryType type : kBoundaries) {
+        for (int offset = -1; offset <= length + 1; ++offset) {
+            for (const auto& [name, ask] : asks) {
+                SCOPED_TRACE(::testing::Message()
+                             << name << " offset " << offset << " boundary " << type);
+                const Piece piece = Asked(ask, offset, type);
+                EXPECT_GE(piece.start, 0);
+                EXPECT_LE(piece.start, piece.end);
+                EXPECT_LE(piece.end, length);
+                EXPECT_EQ(piece.text, shown.mid(piece.start, piece.end - piece.start));
+            }
+        }
+    }
+}
+
+TEST_P(AccessibleFieldText, ThePiecesWithinTheTextFollowOneAnother) {
+    for (QAccessible::TextBoundaryType type : kBoundaries) {
+        for (int offset = 0; offset < shown.size(); ++offset) {
+            SCOPED_TRACE(::testing::Message() << "offset " << offset << " boundary " << type);
+            const Piece at = Asked(&QAccessibleTextInterface::textAtOffset, offset, type);
+            EXPECT_LE(at.start, offset);
+            EXPECT_GT(at.end, offset);
+            EXPECT_EQ(Asked(&QAccessibleTextInterface::textBeforeOffset, offset, type).end,
+                      at.start);
+            EXPECT_EQ(Asked(&QAccessibleTextInterface::textAfterOffset, offset, type).start,
+                      at.end);
+        }
+    }
+}
+
+TEST_P(AccessibleFieldText, APasswordIsShownAsItsLengthOnly) {
+    const QString real = QString::fromUtf8(GetParam().text);
+    if (GetParam().echo == QLineEdit::Normal) {
+        EXPECT_EQ(shown, real);
+        return;
+    }
+    EXPECT_EQ(shown.size(), real.size());
+    for (QChar c : real) EXPECT_FALSE(shown.contains(c)) << "a password character shown";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, AccessibleFieldText,
+    ::testing::Values(FieldText{"Empty", "", QLineEdit::Normal},
+                      FieldText{"OneCharacter", "a", QLineEdit::Normal},
+                      FieldText{"OnePasswordCharacter", "a", QLineEdit::Password},
+                      FieldText{"Password", "Qz8k secret.", QLineEdit::Password},
+                      FieldText{"Home", "/home/cfo", QLineEdit::Normal},
+                      FieldText{"NonAscii", "Jürgen Müller-Lüdenscheid. Ça va? 日本 😀 e\xcc\x81!",
+                                QLineEdit::Normal}),
+    [](const auto& info) { return info.param.label; });
+
+struct PieceCase {
+    const char* text;  // UTF-8
+    QAccessible::TextBoundaryType type;
+    int offset;
+    const char* at;  // and before and after it
+    const char* before;
+    const char* after;
+};
+
+void PrintTo(const PieceCase& c, std::ostream* os) {
+    *os << c.text << " @" << c.offset << " boundary " << c.type;
+}
+
+class AccessibleFieldPieces : public ::testing::TestWithParam<PieceCase> {};
+
+TEST_P(AccessibleFieldPieces, ThePieceAtAnOffsetIsTheOneAPersonMeans) {
+    AccessibleLineEdit::Install();
+    QLineEdit edit(QString::fromUtf8(GetParam().text));
+    QAccessibleTextInterface* text = QAccessible::queryAccessibleInterface(&edit)->textInterface();
+    ASSERT_NE(text, nullptr);
+    int start = 0, end = 0;
+    const int offset = GetParam().offset;
+    const QAccessible::TextBoundaryType type = GetParam().type;
+    EXPECT_EQ(text->textAtOffset(offset, type, &start, &end), QString::fromUtf8(GetParam().at));
+    EXPECT_EQ(text->textBeforeOffset(offset, type, &start, &end),
+              QString::fromUtf8(GetParam().before));
+    EXPECT_EQ(text->textAfterOffset(offset, type, &start, &end),
+              QString::fromUtf8(GetParam().after));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AccessibleFieldPieces,
+    ::testing::Values(PieceCase{"/home/cfo", QAccessible::WordBoundary, 3, "home", "/", "/"},
+                      PieceCase{"/home/cfo", QAccessible::WordBoundary, 0, "/", "", "home"},
+                      // The caret at the end: the last word, as Ctrl+Right leaves it.
+                      PieceCase{"/home/cfo", QAccessible::WordBoundary, 9, "cfo", "/", ""},
+                      PieceCase{"/home/cfo", QAccessible::WordBoundary, -1, "cfo", "/", ""},
+                      PieceCase{"/home/cfo", QAccessible::CharBoundary, 9, "", "o", ""},
+                      PieceCase{"/home/cfo", QAccessible::LineBoundary, 4, "/home/cfo", "", ""},
+                      PieceCase{"Jürgen Müller", QAccessible::WordBoundary, 8, "Müller", " ", ""},
+                      PieceCase{"One. Two?", QAccessible::SentenceBoundary, 6, "Two?", "One. ", ""},
+                      PieceCase{"3.5 kg", QAccessible::SentenceBoundary, 0, "3.5 kg", "", ""},
+                      // A character is all its code units and the marks on it.
+                      PieceCase{"😀a", QAccessible::CharBoundary, 1, "😀", "", "a"},
+                      PieceCase{"e\xcc\x81x", QAccessible::CharBoundary, 0, "e\xcc\x81", "", "x"}));
+
+// What the toolkit says of a field's changes, as it reaches the platform's bridge.
+struct HeardChange {
+    QAccessible::Event type;
+    QString text;
+};
+std::vector<HeardChange> g_heard;
+
+void Hear(QAccessibleEvent* event) {
+    switch (event->type()) {
+        case QAccessible::TextInserted:
+            g_heard.push_back(
+                {event->type(), static_cast<QAccessibleTextInsertEvent*>(event)->textInserted()});
+            break;
+        case QAccessible::TextRemoved:
+            g_heard.push_back(
+                {event->type(), static_cast<QAccessibleTextRemoveEvent*>(event)->textRemoved()});
+            break;
+        case QAccessible::TextUpdated: {
+            auto* updated = static_cast<QAccessibleTextUpdateEvent*>(event);
+            g_heard.push_back({event->type(), updated->textRemoved() + updated->textInserted()});
+            break;
+        }
+        case QAccessible::ValueChanged:
+            g_heard.push_back(
+                {event->type(),
+                 static_cast<QAccessibleValueChangeEvent*>(event)->value().toString()});
+            break;
+        default:
+            g_heard.push_back({event->type(), QString()});
+            break;
+    }
+}
+
+// What reaches the bridge of the changes the toolkit tells of a field into which
+// "Qz8k" was typed, its last character taken back, and then all of it replaced by
+// "secret". (Without a bridge, as here, the toolkit tells nothing: the events are made
+// as it makes them and handed to the mask as it would be.)
+std::vector<HeardChange> HeardOfChanges(QLineEdit::EchoMode echo) {
+    QLineEdit edit("Qz8");
+    edit.setEchoMode(echo);
+    g_heard.clear();
+    const QAccessible::UpdateHandler before = QAccessible::installUpdateHandler(&Hear);
+    PasswordEventMask::Install();
+    QAccessibleTextInsertEvent typed(&edit, 0, "Qz8k");
+    QAccessibleTextRemoveEvent takenBack(&edit, 3, "k");
+    QAccessibleTextUpdateEvent replaced(&edit, 0, "Qz8", "secret");
+    QAccessibleValueChangeEvent value(&edit, QString("secret"));
+    QAccessibleTextCursorEvent caret(&edit, 6);
+    for (QAccessibleEvent* event :
+         std::initializer_list<QAccessibleEvent*>{&typed, &takenBack, &replaced, &value, &caret})
+        PasswordEventMask::Pass(event);
+    QAccessible::installUpdateHandler(before);
+    return g_heard;
+}
+
+TEST(PasswordEvents, AFieldsChangesArePassedOnAsTheyAre) {
+    const std::vector<HeardChange> heard = HeardOfChanges(QLineEdit::Normal);
+    ASSERT_EQ(heard.size(), 5u);
+    EXPECT_EQ(heard[0].text, "Qz8k");
+    EXPECT_EQ(heard[1].text, "k");
+    EXPECT_EQ(heard[2].text, "Qz8secret");
+    EXPECT_EQ(heard[3].text, "secret");
+}
+
+TEST(PasswordEvents, APasswordFieldsChangesCarryOnlyTheirLength) {
+    const std::vector<HeardChange> heard = HeardOfChanges(QLineEdit::Password);
+    ASSERT_EQ(heard.size(), 5u) << "every event passed on";
+    const std::vector<int> lengths = {4, 1, 3 + 6, 6};
+    for (size_t i = 0; i < lengths.size(); ++i) {
+        EXPECT_EQ(heard[i].text.size(), lengths[i]) << "event " << heard[i].type;
+        for (QChar c : QString("Qz8ksecret"))
+            EXPECT_FALSE(heard[i].text.contains(c))
+                << "event " << heard[i].type << " carries '" << heard[i].text.toStdString() << "'";
+    }
+    EXPECT_EQ(heard[4].type, QAccessible::TextCaretMoved);
+}
+
+}  // namespace
