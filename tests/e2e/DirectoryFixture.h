@@ -128,6 +128,21 @@ protected:
         Quit(main);
         EXPECT_FALSE(regtest::KeyExists(UserPath(name).c_str()));
     }
+    // Starts the program; its check says once that it cannot read, and offers nothing.
+    void StartAndExpectNoAnswer() {
+        Start();
+        std::string main = Await("dialog opened 102");
+        std::string box = program->WaitForLine("box shown", 60000);
+        ASSERT_FALSE(box.empty()) << program->Log();
+        EXPECT_NE(box.find("An error occurred trying to read the user database."),
+                  std::string::npos)
+            << box;
+        PressIn(box, {"Return"});
+        Await("waiting");
+        Quit(main);
+        EXPECT_EQ(program->Log().find("has been deleted"), std::string::npos) << program->Log();
+        EXPECT_EQ(program->Log().find("manually removed"), std::string::npos) << program->Log();
+    }
     void Quit(const std::string& main) {
         PressIn(main, {"Escape"});
         Await("dialog closed 102");

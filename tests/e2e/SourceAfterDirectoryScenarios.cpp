@@ -85,16 +85,7 @@ TEST_F(Directory, BehindAnotherSourceTheProgramsStartSaysItCannotRead) {
     AddDirectoryZepUser("ldapuser1");
     AddDirectoryZepUser("ldapuser2");
     Control("stop-nslcd");
-    Start();
-    std::string main = Await("dialog opened 102");
-    std::string box = program->WaitForLine("box shown", 60000);
-    ASSERT_FALSE(box.empty()) << program->Log();
-    EXPECT_NE(box.find("An error occurred trying to read the user database."), std::string::npos)
-        << box;
-    PressIn(box, {"Return"});
-    Await("waiting");
-    Quit(main);
-    EXPECT_EQ(program->Log().find("has been deleted"), std::string::npos) << program->Log();
+    StartAndExpectNoAnswer();
     for (const char* name : {"ldapuser1", "ldapuser2"})
         EXPECT_TRUE(KeyExists(UserPath(name).c_str())) << name;
 }

@@ -7,8 +7,6 @@ using namespace regtest;
 
 namespace {
 
-constexpr const char* kCannotRead = "An error occurred trying to read the user database.";
-
 class Sssd : public Directory {
 protected:
     void SetUp() override {
@@ -16,22 +14,6 @@ protected:
         if (IsSkipped() || HasFatalFailure()) return;
         const char* daemon = std::getenv("ZEP_DIRECTORY_NSS");
         if (!daemon || std::string(daemon) != "sssd") GTEST_SKIP() << "runs with sssd only";
-    }
-    // Starts the program; its check says once that it cannot read, and offers nothing.
-    void StartAndExpectNoAnswer() {
-        Start();
-        std::string main = Await("dialog opened 102");
-        std::string box = program->WaitForLine("box shown", 60000);
-        ASSERT_FALSE(box.empty()) << program->Log();
-        EXPECT_NE(box.find(kCannotRead), std::string::npos) << box;
-        PressIn(box, {"Return"});
-        Await("waiting");
-        Quit(main);
-        ExpectNothingOffered();
-    }
-    void ExpectNothingOffered() {
-        EXPECT_EQ(program->Log().find("has been deleted"), std::string::npos) << program->Log();
-        EXPECT_EQ(program->Log().find("manually removed"), std::string::npos) << program->Log();
     }
     void ExpectRecords(std::initializer_list<const char*> names) {
         for (const char* name : names) EXPECT_TRUE(KeyExists(UserPath(name).c_str())) << name;
