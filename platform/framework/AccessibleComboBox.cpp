@@ -144,6 +144,18 @@ QString AccessibleComboBox::text(int start, int end) const {
     return choice.mid(start, end - start);
 }
 
+QString AccessibleComboBox::textAtOffset(int offset, QAccessible::TextBoundaryType, int* start,
+                                         int* end) const {
+    const int count = characterCount();
+    if (offset < 0 || offset > count) {
+        *start = *end = -1;
+        return QString();
+    }
+    *start = 0;
+    *end = count;
+    return Box()->currentText();
+}
+
 int AccessibleComboBox::characterCount() const {
     return Box()->currentText().size();
 }

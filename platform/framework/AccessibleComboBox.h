@@ -11,7 +11,9 @@ class QComboBox;
 //
 // Its choice is also its text, which is where a screen reader looks for the value of a
 // combo box whose list offers no selection to it, and a new choice moves that text's
-// caret, so that Up and Down are heard.
+// caret, so that Up and Down are heard. The choice is one unit of that text, whole by
+// character, word or line, so that Home and End, after which a screen reader reads the
+// character at the caret, are heard with the choice and not its first letter or nothing.
 class AccessibleComboBox : public QAccessibleWidget, public QAccessibleTextInterface {
 public:
     explicit AccessibleComboBox(QComboBox* box);
@@ -25,6 +27,8 @@ public:
     int cursorPosition() const override;
     void setCursorPosition(int position) override;
     QString text(int start, int end) const override;
+    QString textAtOffset(int offset, QAccessible::TextBoundaryType boundary, int* start,
+                         int* end) const override;
     int characterCount() const override;
     QRect characterRect(int offset) const override;
     int offsetAtPoint(const QPoint& point) const override;

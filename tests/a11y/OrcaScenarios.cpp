@@ -155,6 +155,34 @@ TEST_F(Heard, TheOptionsComboBoxWithItsChoiceAndItsChanges) {
     Step(options, {"Escape"}, {"ZEP Administrator dialog."});
 }
 
+// Every key that moves the choice is heard with the choice it lands on, alone and whole:
+// the first after Home, not its first letter; the last after End, not "blank".
+TEST_F(Heard, EveryKeyThatMovesTheChoiceWithTheChoice) {
+    StartAtTheMainWindow();
+    orca.Mark();
+    PressIn(main, {"alt+o"});
+    const std::string options = Await("dialog opened");
+    Step(options, {"Tab", "Tab"}, {"Name Display combo box.", "User Name (Full Name)"});
+    struct Case {
+        std::string key;
+        std::string choice;
+    };
+    for (const Case& step : std::vector<Case>{{"Home", "User Name"},
+                                              {"Down", "Full Name"},
+                                              {"End", "Full Name(User Name)"},
+                                              {"Up", "User Name (Full Name)"},
+                                              {"Page_Up", "Full Name"},
+                                              {"Page_Down", "User Name (Full Name)"},
+                                              {"Home", "User Name"}}) {
+        orca.Mark();
+        PressIn(options, {step.key});
+        const std::vector<std::string> said = orca.Settled();
+        EXPECT_TRUE(std::find(said.begin(), said.end(), step.choice) != said.end())
+            << "after " << step.key << ", never heard '" << step.choice << "' alone:\n"
+            << orca.Said();
+    }
+}
+
 TEST_F(Heard, TheDetailsOfAUserWithATemplateWithWholeTexts) {
     StartAtTheMainWindow();
     Step(main, {"Tab", "Tab", "Tab", "Down", "Down"}, {"bwayne (Bruce Wayne)"});

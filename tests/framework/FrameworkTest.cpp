@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "MessageBoxScript.h"
+#include "framework/AccessibleComboBox.h"
 #include "framework/AccessibleLineEdit.h"
 #include "framework/CDialog.h"
 #include "framework/CWinApp.h"
@@ -432,6 +433,29 @@ INSTANTIATE_TEST_SUITE_P(
                       FieldText{"NonAscii", "Jürgen Müller-Lüdenscheid. Ça va? 日本 😀 e\xcc\x81!",
                                 QLineEdit::Normal}),
     [](const auto& info) { return info.param.label; });
+
+// A combo box's choice is read whole by any unit at any place in it, its end too: a
+// screen reader reads the character at the caret after Home and End, and must hear the
+// choice, not its first letter or "blank".
+TEST(AccessibleChoiceText, EveryOffsetAndBoundaryAnswersWithTheWholeChoice) {
+    AccessibleComboBox::Install();
+    QComboBox box;
+    box.addItems({"User Name", "Full Name(User Name)"});
+    box.setCurrentIndex(1);
+    QAccessibleInterface* choice = QAccessible::queryAccessibleInterface(&box);
+    ASSERT_NE(dynamic_cast<AccessibleComboBox*>(choice), nullptr);
+    QAccessibleTextInterface* text = choice->textInterface();
+    ASSERT_NE(text, nullptr);
+    const QString whole = "Full Name(User Name)";
+    for (QAccessible::TextBoundaryType type : kBoundaries)
+        for (int offset = 0; offset <= whole.size(); ++offset) {
+            int start = -99, end = -99;
+            EXPECT_EQ(text->textAtOffset(offset, type, &start, &end), whole)
+                << "type " << type << " offset " << offset;
+            EXPECT_EQ(start, 0);
+            EXPECT_EQ(end, whole.size());
+        }
+}
 
 struct PieceCase {
     const char* text;  // UTF-8
