@@ -30,6 +30,9 @@ attributes:
       - The file is imported into a copy of ZEP's key in a new database in a temporary
         folder, and compared there. The copy is made by C(zepreg export), which only reads
         the database, and leaves nothing beside it.
+      - Without check mode the file is tried on such a copy first, and imported into the
+        database only when the copy changed; a file that changes nothing leaves every
+        byte of the database as it was.
   diff_mode:
     support: full
     details:
@@ -286,7 +289,7 @@ class Zepreg(object):
 
 
 def copy_zep_key(module, binary, workdir):
-    """A new database in workdir that holds what ZEP's key holds, for check mode.
+    """A new database in workdir that holds what ZEP's key holds, to try a file on.
 
     zepreg exports the key from the database, which it only reads, and imports the
     export into the copy: nothing is written to the database's folder, not even the
@@ -307,6 +310,15 @@ def copy_zep_key(module, binary, workdir):
                          rc=rc, stdout=stdout, stderr=stderr)
     os.remove(export)
     return copy
+
+
+def merge(zepreg, src, keys):
+    """Imports src with zepreg; the exports of keys before and after, and what it said."""
+    before = zepreg.export_all(keys)
+    rc, stdout, stderr = zepreg.run(['import', src])
+    if rc != 0:
+        zepreg.fail(stderr.strip() or 'zepreg could not import %s' % src, rc, stdout, stderr)
+    return before, zepreg.export_all(keys), stdout, stderr
 
 
 def secret_spans(lines):
@@ -397,15 +409,14 @@ def main():
     hive = os.environ.get('ZEPADMIN_HIVE') or DEFAULT_HIVE
     workdir = tempfile.mkdtemp(prefix='zep_regfile-')
     try:
-        environ = None
-        if module.check_mode:
-            environ = dict(ZEPADMIN_HIVE=copy_zep_key(module, binary, workdir))
-        zepreg = Zepreg(module, binary, workdir, environ)
-        before = zepreg.export_all(keys)
-        rc, stdout, stderr = zepreg.run(['import', src])
-        if rc != 0:
-            zepreg.fail(stderr.strip() or 'zepreg could not import %s' % src, rc, stdout, stderr)
-        after = zepreg.export_all(keys)
+        trial = Zepreg(module, binary, workdir,
+                       dict(ZEPADMIN_HIVE=copy_zep_key(module, binary, workdir)))
+        before, after, stdout, stderr = merge(trial, src, keys)
+        if before != after and not module.check_mode:
+            # Only a file that changes something is imported into the database: an
+            # import of what is there already would still mark its keys written.
+            real = Zepreg(module, binary, workdir, None)
+            before, after, stdout, stderr = merge(real, src, keys)
     finally:
         shutil.rmtree(workdir, ignore_errors=True)
 

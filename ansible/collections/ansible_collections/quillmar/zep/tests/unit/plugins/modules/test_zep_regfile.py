@@ -199,6 +199,11 @@ class RegfileModuleTest(unittest.TestCase):
         return run_module(zep_regfile.main, {'src': src or self.src}, answer=fake,
                           check_mode=check_mode, diff=diff, binary=ZEPREG)
 
+    @staticmethod
+    def on_database(outcome):
+        """The argument lists run on the database itself, not on the copy a file is tried on."""
+        return [call.argv[1:3] for call in outcome.calls if not call.kwargs.get('environ_update')]
+
     START = {USERS + '\\JDOE': ['"HOMEDIR"="/home/jdoe"'], USERS + '\\OLD': ['"HOMEDIR"="/old"'],
              USERS + '\\KEEP': ['"HOMEDIR"="/keep"']}
 
@@ -210,28 +215,38 @@ class RegfileModuleTest(unittest.TestCase):
             ('a key the file does not name', {USERS + '\\KEEP': ['"HOMEDIR"="/elsewhere"']}, False),
             ('nothing', {}, False),
         ]
+        compared = [USERS + '\\JDOE', USERS + '\\OLD']
         for label, changes, changed in cases:
             with self.subTest(label):
                 fake = FakeZepreg(self.START, changes)
                 outcome = self.run_fake(fake)
                 self.assertFalse(outcome.failed, outcome.result)
                 self.assertIs(outcome.result['changed'], changed)
-                self.assertEqual(outcome.result['compared_keys'], [USERS + '\\JDOE', USERS + '\\OLD'])
-                self.assertEqual(fake.verbs, ['export', 'export', 'import', 'export', 'export'])
+                self.assertEqual(outcome.result['compared_keys'], compared)
+                # The file is tried on a copy; the database itself is only read, to make
+                # the copy, unless the file changes something.
+                merged = ([['export', key] for key in compared] + [['import', self.src]] +
+                          [['export', key] for key in compared])
+                self.assertEqual(self.on_database(outcome), [['export', ZEP]] + (merged if changed else []))
+                expected = dict(self.START)
+                if changed:
+                    expected.update(changes)
+                    expected = dict((key, values) for key, values in expected.items() if values is not None)
+                self.assertEqual(fake.keys, expected)
 
     def test_argv(self):
-        fake = FakeZepreg(self.START)
+        fake = FakeZepreg(self.START, {USERS + '\\JDOE': ['"HOMEDIR"="/srv/jdoe"']})
         outcome = self.run_fake(fake)
         self.assertEqual(outcome.bin_lookups, [('zepreg', True)])
-        imports = [call for call in outcome.calls if call.argv[1] == 'import']
+        real = [call for call in outcome.calls if not call.kwargs.get('environ_update')]
+        imports = [call for call in real if call.argv[1] == 'import']
         self.assertEqual([call.argv for call in imports], [[ZEPREG, 'import', self.src]])
-        exports = [call.argv[2] for call in outcome.calls if call.argv[1] == 'export']
-        self.assertEqual(exports, [USERS + '\\JDOE', USERS + '\\OLD'] * 2)
+        exports = [call.argv[2] for call in real if call.argv[1] == 'export']
+        self.assertEqual(exports, [ZEP] + [USERS + '\\JDOE', USERS + '\\OLD'] * 2)
         for call in outcome.calls:
+            self.assertEqual(call.argv[0], ZEPREG)
             self.assertIs(call.kwargs.get('expand_user_and_vars'), False)
             self.assertIs(call.kwargs.get('check_rc'), False)
-            # Not in check mode: zepreg works on the hive it finds itself.
-            self.assertIsNone(call.kwargs.get('environ_update'))
 
     def test_diff_shows_the_exports(self):
         fake = FakeZepreg({USERS + '\\OLD': ['"HOMEDIR"="/old"']},
@@ -265,7 +280,10 @@ class RegfileModuleTest(unittest.TestCase):
         outcome = self.run_fake(fake)
         self.assertTrue(outcome.failed)
         self.assertEqual((outcome.result['msg'], outcome.result['rc']), ('zepreg: line 4: hex data has no :', 1))
-        self.assertEqual(fake.verbs, ['export', 'export', 'import'])
+        # The trial on the copy failed: the database was read to make the copy, nothing more.
+        self.assertEqual(fake.verbs, ['export', 'import', 'export', 'export', 'import'])
+        self.assertEqual(self.on_database(outcome), [['export', ZEP]])
+        self.assertEqual(fake.keys, self.START)
 
     def test_export_failure_other_than_absence_stops_before_import(self):
         def answer(call):
@@ -434,7 +452,12 @@ class RealZepregTest(unittest.TestCase):
         self.assertIs(outcome.result['changed'], True)
         self.assertIn('"HOMEDIR"="/home/jdoe"', outcome.result['diff']['after'])
         self.assertIn('"VRNKPW"=(hidden, differs)', outcome.result['diff']['after'])
+        # The same file again changes nothing, and says so: not a byte of the database differs.
+        with open(self.hive, 'rb') as handle:
+            merged = handle.read()
         self.assertIs(self.run_real(first).result['changed'], False)
+        with open(self.hive, 'rb') as handle:
+            self.assertEqual(handle.read(), merged)
 
         before = self.export()
         with open(self.hive, 'rb') as handle:
