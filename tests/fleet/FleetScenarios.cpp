@@ -9,6 +9,7 @@
 #include <QJsonObject>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
@@ -144,6 +145,14 @@ protected:
             .toJson(QJsonDocument::Compact)
             .toStdString();
     }
+    // Every byte of what ZEP and the account system keep on the host, -wal files included.
+    std::string Fingerprint(const std::string& host) {
+        Captured sums = OnHost(
+            host, {"find", "/var/lib/zepadmin", "/var/lib/vrnksec", "/etc/passwd", "/etc/group",
+                   "/etc/shadow", "/etc/gshadow", "-type", "f", "-exec", "sha256sum", "{}", "+"});
+        EXPECT_EQ(sums.status, 0) << host << Said(sums);
+        return sums.out;
+    }
     void ExpectConverged(const std::string& host) {
         const QJsonObject users = Users(host);
         EXPECT_EQ(users["alice"]["home"].toString().toStdString(), "/srv/zep/alice") << host;
@@ -172,11 +181,14 @@ TEST_F(Fleet, APlaybookConvergesEveryHostAndASecondRunChangesNothing) {
         EXPECT_EQ(first.Count(host, "failures"), 0) << host;
         ExpectConverged(host);
     }
+    std::map<std::string, std::string> converged;
+    for (const std::string& host : kHosts) converged[host] = Fingerprint(host);
     PlaybookRun second = Play("converge.yml");
     ASSERT_EQ(second.Status(), 0) << second.Said();
     for (const std::string& host : kHosts) {
         EXPECT_EQ(second.Count(host, "changed"), 0) << host << second.Said();
         EXPECT_EQ(second.Count(host, "failures"), 0) << host;
+        EXPECT_EQ(Fingerprint(host), converged[host]) << host << " changed, though said not";
     }
 }
 
@@ -188,6 +200,7 @@ TEST_F(Fleet, CheckModeFindsAHostThatDriftedAndWritesNothing) {
         0);
     ASSERT_EQ(OnHost("host2", {"zepuser", "delete", "bob"}).status, 0);
     const QJsonObject drifted = Users("host2");
+    const std::string driftedBytes = Fingerprint("host2");
 
     PlaybookRun predicted = Play("converge.yml", {"--check", "--diff"});
     ASSERT_EQ(predicted.Status(), 0) << predicted.Said();
@@ -199,6 +212,7 @@ TEST_F(Fleet, CheckModeFindsAHostThatDriftedAndWritesNothing) {
     EXPECT_TRUE(diff["after"]["admin"].toBool()) << predicted.Said();
     EXPECT_EQ(diff["after"]["env"]["LANG"].toString().toStdString(), "en_GB") << predicted.Said();
     EXPECT_EQ(Users("host2"), drifted) << "check mode wrote";
+    EXPECT_EQ(Fingerprint("host2"), driftedBytes) << "check mode wrote";
 
     PlaybookRun mended = Play("converge.yml");
     ASSERT_EQ(mended.Status(), 0) << mended.Said();
