@@ -1,7 +1,7 @@
 #include "app/CAdminApp.h"
 
 #include "dialogs/CAdminDlg.h"
-#include "framework/CWnd.h"
+#include "framework/face/CWnd.h"
 #include "res/Version.h"
 #include "res/resource.h"
 #include "seclib/VRNKSec.h"

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "framework/CWinApp.h"
+#include "framework/face/CWinApp.h"
 
 // The application object: fixes the operating mode when it is made, runs the
 // start-up checks, then the main window.

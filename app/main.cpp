@@ -1,5 +1,5 @@
 #include "app/CAdminApp.h"
-#include "framework/AfxWinMain.h"
+#include "framework/face/AfxWinMain.h"
 #include "res/Version.h"
 
 namespace {

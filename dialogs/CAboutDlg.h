@@ -1,6 +1,6 @@
 #pragma once
 
-#include "framework/CDialog.h"
+#include "framework/face/CDialog.h"
 
 // The About box; its OK closes it.
 class CAboutDlg : public CDialog {

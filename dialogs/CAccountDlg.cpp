@@ -1,8 +1,8 @@
 #include "dialogs/CAccountDlg.h"
 
-#include "framework/CWinApp.h"
-#include "framework/Controls.h"
-#include "framework/WinBase.h"
+#include "framework/face/CWinApp.h"
+#include "framework/face/Controls.h"
+#include "framework/face/WinBase.h"
 #include "res/resource.h"
 #include "store/UserRecords.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "framework/CDialog.h"
+#include "framework/face/CDialog.h"
 
 // The details of one account: new (nothing exists yet) or edit (an existing user
 // in registry-password mode, whose name cannot change). Checks what was typed,

@@ -1,7 +1,7 @@
 #include "dialogs/CAddByNameDlg.h"
 
 #include "dialogs/NewAccount.h"
-#include "framework/CWinApp.h"
+#include "framework/face/CWinApp.h"
 #include "res/resource.h"
 #include "seclib/VRNKSec.h"
 #include "store/DisplayName.h"

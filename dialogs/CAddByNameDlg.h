@@ -1,7 +1,7 @@
 #pragma once
 
-#include "framework/CDialog.h"
-#include "framework/Controls.h"
+#include "framework/face/CDialog.h"
+#include "framework/face/Controls.h"
 
 // Account mode's Add by a typed account name. Ends with IDOK (the name is an
 // account that is not a ZEP user yet), IDCANCEL, or IDC_CHOOSE_FROM_LIST for the

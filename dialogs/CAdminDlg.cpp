@@ -7,7 +7,7 @@
 #include "dialogs/COptionsDlg.h"
 #include "dialogs/CPickUserDlg.h"
 #include "dialogs/CUserDetailsDlg.h"
-#include "framework/WinBase.h"
+#include "framework/face/WinBase.h"
 #include "res/resource.h"
 #include "seclib/VRNKSec.h"
 #include "store/ConsistencyCheck.h"

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "dialogs/EntryNames.h"
-#include "framework/CDialog.h"
-#include "framework/CMapStringToString.h"
-#include "framework/Controls.h"
+#include "framework/face/CDialog.h"
+#include "framework/face/CMapStringToString.h"
+#include "framework/face/Controls.h"
 
 // The main window: the ZEP users by display text, and the commands on them.
 class CAdminDlg : public CDialog {

@@ -1,7 +1,7 @@
 #include "dialogs/CEnvVarDlg.h"
 
-#include "framework/CWinApp.h"
-#include "framework/Controls.h"
+#include "framework/face/CWinApp.h"
+#include "framework/face/Controls.h"
 #include "res/resource.h"
 
 namespace {

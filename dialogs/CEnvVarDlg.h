@@ -1,6 +1,6 @@
 #pragma once
 
-#include "framework/CDialog.h"
+#include "framework/face/CDialog.h"
 
 // One environment variable: in add mode its name and value are typed; in edit
 // mode the name is shown and only the value changes.

@@ -1,7 +1,7 @@
 #include "dialogs/COptionsDlg.h"
 
 #include "app/CAdminApp.h"
-#include "framework/CWinApp.h"
+#include "framework/face/CWinApp.h"
 #include "res/resource.h"
 #include "seclib/VRNKSec.h"
 #include "store/Settings.h"

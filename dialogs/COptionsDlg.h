@@ -1,7 +1,7 @@
 #pragma once
 
-#include "framework/CDialog.h"
-#include "framework/Controls.h"
+#include "framework/face/CDialog.h"
+#include "framework/face/Controls.h"
 
 // The three settings: how lists name users, whether Add asks for a typed name, and
 // the authentication domain. Its OK stores the Add setting and confirms a changed

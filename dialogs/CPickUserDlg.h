@@ -1,9 +1,9 @@
 #pragma once
 
 #include "dialogs/EntryNames.h"
-#include "framework/CDialog.h"
-#include "framework/CMapStringToString.h"
-#include "framework/Controls.h"
+#include "framework/face/CDialog.h"
+#include "framework/face/CMapStringToString.h"
+#include "framework/face/Controls.h"
 
 // Account mode's Add from the list of the accounts that are not ZEP users yet.
 class CPickUserDlg : public CDialog {

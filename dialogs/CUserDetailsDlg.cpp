@@ -7,7 +7,7 @@
 #include "app/CAdminApp.h"
 #include "dialogs/CAccountDlg.h"
 #include "dialogs/CEnvVarDlg.h"
-#include "framework/CWinApp.h"
+#include "framework/face/CWinApp.h"
 #include "res/resource.h"
 #include "seclib/VRNKSec.h"
 #include "store/DisplayName.h"

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "dialogs/EntryNames.h"
-#include "framework/CDialog.h"
-#include "framework/CMapStringToString.h"
-#include "framework/Controls.h"
+#include "framework/face/CDialog.h"
+#include "framework/face/CMapStringToString.h"
+#include "framework/face/Controls.h"
 
 // One ZEP user's record: home directory, administrator rights, the template user
 // whose environment the user shares, and the user's own environment variables;

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "framework/CString.h"
+#include "framework/face/CString.h"
 
 // The name behind each entry of a list or combo box, kept in the entry's item data:
 // two entries with the same text, or a text that cannot be taken apart again, still

@@ -1,8 +1,8 @@
 #include "dialogs/NewAccount.h"
 
 #include "dialogs/CAccountDlg.h"
-#include "framework/CWinApp.h"
-#include "framework/WinBase.h"
+#include "framework/face/CWinApp.h"
+#include "framework/face/WinBase.h"
 #include "res/resource.h"
 #include "seclib/VRNKSec.h"
 #include "store/NoAnswer.h"

@@ -2,7 +2,7 @@
 
 #include <functional>
 
-#include "framework/CDialog.h"
+#include "framework/face/CDialog.h"
 
 // The "create new user" command of both add dialogs: the account dialog in new
 // mode, then a new account of the machine through the security library. After an

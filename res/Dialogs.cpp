@@ -1,6 +1,6 @@
 #include "res/Dialogs.h"
 
-#include "framework/WinUser.h"
+#include "framework/face/WinUser.h"
 #include "res/resource.h"
 
 const DialogTemplate& AboutBoxTemplate() {

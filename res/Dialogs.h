@@ -1,6 +1,6 @@
 #pragma once
 
-#include "framework/Resources.h"
+#include "framework/face/Resources.h"
 
 const DialogTemplate& AboutBoxTemplate();
 const DialogTemplate& MainWindowTemplate();

@@ -2,6 +2,6 @@
 
 #include <vector>
 
-#include "framework/Resources.h"
+#include "framework/face/Resources.h"
 
 const std::vector<StringEntry>& ZepStringTable();

@@ -1,7 +1,7 @@
 #pragma once
 // Resource IDs: dialog templates, strings, icon, controls and menu commands.
 
-#include "framework/Resources.h"
+#include "framework/face/Resources.h"
 
 constexpr unsigned IDD_ABOUTBOX = 100;
 constexpr unsigned IDD_ZEPADMIN_DIALOG = 102;

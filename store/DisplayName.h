@@ -1,6 +1,6 @@
 #pragma once
 
-#include "framework/CString.h"
+#include "framework/face/CString.h"
 
 // How lists name a user: 0 user name, 1 full name, 2 "user (full)", 3 "full (user)".
 extern int g_nNameDisplay;

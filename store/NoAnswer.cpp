@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "framework/CWinApp.h"
+#include "framework/face/CWinApp.h"
 #include "res/resource.h"
 #include "seclib/VRNKSec.h"
 

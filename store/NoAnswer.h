@@ -1,6 +1,6 @@
 #pragma once
 
-#include "framework/CString.h"
+#include "framework/face/CString.h"
 
 // When the last question about an account got no answer from the account system, as
 // when a directory is out of reach, tells the person so, naming what was asked about,

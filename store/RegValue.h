@@ -1,6 +1,6 @@
 #pragma once
 
-#include "framework/CString.h"
+#include "framework/face/CString.h"
 #include "registry/WinReg.h"
 
 // A string value of at most 255 bytes with its NUL, whatever its stored type;

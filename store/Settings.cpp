@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "framework/WinBase.h"
+#include "framework/face/WinBase.h"
 #include "store/RegKey.h"
 #include "store/RegistryPaths.h"
 

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "framework/CString.h"
+#include "framework/face/CString.h"
 #include "registry/WinReg.h"
 
 // Deletes a key and everything below it, innermost first; a registry error code,

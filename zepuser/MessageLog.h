@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "framework/CWinApp.h"
+#include "framework/face/CWinApp.h"
 
 // While one lives, every message the program's own code would show in a box is
 // kept instead, for the command to print; a question is answered with its

@@ -1,4 +1,4 @@
-#include "framework/CString.h"
+#include "framework/face/CString.h"
 #include "res/resource.h"
 #include "store/NoAnswer.h"
 #include "zepuser/Verbs.h"

@@ -2,7 +2,7 @@
 #include <cstring>
 
 #include "app/CAdminApp.h"
-#include "framework/WinBase.h"
+#include "framework/face/WinBase.h"
 #include "registry/Hive.h"
 #include "registry/RegWriteScope.h"
 #include "res/resource.h"

@@ -14,7 +14,7 @@
 #include "RegTestUtil.h"
 #include "StartupApp.h"
 #include "TempHive.h"
-#include "framework/CDialog.h"
+#include "framework/face/CDialog.h"
 #include "store/RegistryPaths.h"
 
 using namespace regtest;

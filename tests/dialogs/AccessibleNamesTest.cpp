@@ -14,8 +14,8 @@
 #include <tuple>
 
 #include "AppFixture.h"
-#include "framework/CDialog.h"
-#include "framework/MessageBoxBuilder.h"
+#include "framework/face/CDialog.h"
+#include "framework/face/MessageBoxBuilder.h"
 #include "res/resource.h"
 
 namespace {

@@ -11,8 +11,8 @@
 #include <QTextDocument>
 
 #include "AppFixture.h"
-#include "framework/CDialog.h"
-#include "framework/Resources.h"
+#include "framework/face/CDialog.h"
+#include "framework/face/Resources.h"
 #include "res/resource.h"
 
 namespace {

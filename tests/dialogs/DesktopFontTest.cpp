@@ -10,8 +10,8 @@
 #include <QPushButton>
 
 #include "AppFixture.h"
-#include "framework/CDialog.h"
-#include "framework/Resources.h"
+#include "framework/face/CDialog.h"
+#include "framework/face/Resources.h"
 
 namespace {
 

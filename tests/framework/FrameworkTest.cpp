@@ -16,15 +16,15 @@
 #include <vector>
 
 #include "MessageBoxScript.h"
-#include "framework/AccessibleComboBox.h"
-#include "framework/AccessibleLineEdit.h"
-#include "framework/CDialog.h"
-#include "framework/CWinApp.h"
-#include "framework/Controls.h"
-#include "framework/DialogWidget.h"
-#include "framework/MessageBoxBuilder.h"
-#include "framework/PasswordEventMask.h"
-#include "framework/Resources.h"
+#include "framework/accessibility/AccessibleComboBox.h"
+#include "framework/accessibility/AccessibleLineEdit.h"
+#include "framework/accessibility/PasswordEventMask.h"
+#include "framework/face/CDialog.h"
+#include "framework/face/CWinApp.h"
+#include "framework/face/Controls.h"
+#include "framework/face/MessageBoxBuilder.h"
+#include "framework/face/Resources.h"
+#include "framework/widgets/DialogWidget.h"
 
 namespace {
 
@@ -258,6 +258,32 @@ TEST_F(Framework, EscapeCancels) {
     QTest::keyClick(Item<QLineEdit>(dialog, kName), Qt::Key_Escape);
     EXPECT_TRUE(dialog.IsModalEnded());
     EXPECT_EQ(dialog.ModalResult(), IDCANCEL);
+}
+
+// Takes the window's commands for itself, as a dialog that must not be closed would.
+class KeepOpenDlg : public ExchangeDlg {
+public:
+    std::vector<UINT> commands;
+
+protected:
+    void OnSysCommand(UINT id, LPARAM) override { commands.push_back(id); }
+};
+
+TEST_F(Framework, TheCloseBoxAsksTheDialogWhichCancelsUnlessItKeepsItsOwnCommands) {
+    ExchangeDlg plain;
+    ASSERT_TRUE(plain.Create());
+    plain.Widget()->show();
+    plain.Widget()->close();
+    EXPECT_TRUE(plain.IsModalEnded());
+    EXPECT_EQ(plain.ModalResult(), IDCANCEL);
+
+    KeepOpenDlg keeping;
+    ASSERT_TRUE(keeping.Create());
+    keeping.Widget()->show();
+    keeping.Widget()->close();
+    EXPECT_EQ(keeping.commands, std::vector<UINT>{SC_CLOSE});
+    EXPECT_FALSE(keeping.IsModalEnded());
+    EXPECT_TRUE(keeping.Widget()->isVisible()) << "the window closed without the dialog";
 }
 
 TEST_F(Framework, UnhandledCommandsGoToTheApplication) {

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "framework/CDialog.h"
+#include "framework/face/CDialog.h"
 
 // A person's hands on one open dialog: typing into its edits, clicking its
 // buttons and list entries, through the widgets as a keyboard and mouse would.

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "framework/CWinApp.h"
+#include "framework/face/CWinApp.h"
 
 // While one exists, every message box is recorded and answered from its script
 // instead of being shown.

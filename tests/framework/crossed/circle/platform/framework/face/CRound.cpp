@@ -1,0 +1,3 @@
+#include "framework/face/CRound.h"
+
+#include "framework/widgets/Round.h"

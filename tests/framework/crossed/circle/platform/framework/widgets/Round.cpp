@@ -1,0 +1,3 @@
+#include "framework/widgets/Round.h"
+
+#include "framework/face/CRound.h"
