@@ -89,6 +89,9 @@ std::unique_ptr<BenchData> Make(int users) {
     made->outsideDir = dir + "/outside";
     WriteAccounts(made->rootDir, users, true);
     WriteAccounts(made->outsideDir, users, false);
+    made->registryDir = dir + "/registry";
+    std::filesystem::create_directories(made->registryDir + "/etc");
+    std::ofstream(made->registryDir + "/etc/vrnksec.conf") << "platform=95\n";
     made->Use();
     WriteRecords(users);
     // Everything into the file itself, as a hive at rest is: the last connection to

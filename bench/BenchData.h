@@ -11,8 +11,9 @@
 struct BenchData {
     int users = 0;
     std::string hivePath;
-    std::string rootDir;     // every account in ZEP_USERS
-    std::string outsideDir;  // no account in ZEP_USERS
+    std::string rootDir;      // every account in ZEP_USERS
+    std::string outsideDir;   // no account in ZEP_USERS
+    std::string registryDir;  // a machine without an account system: registry-password mode
     long long usersKeyId = 0;
     long long variablesKeyId = 0;  // user1's environment
 

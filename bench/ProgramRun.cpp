@@ -52,21 +52,27 @@ pid_t Spawn(std::vector<std::string> argv, std::vector<std::string> env, int& er
 }
 
 double StartToFilledList(const std::vector<std::string>& settings, long long& peakKb) {
+    // The window's own check posts itself; the wait that counts is after it.
+    return StartToWaiting(ZEPADMIN_PATH, "dialog opened 102", settings, peakKb);
+}
+
+double StartToWaiting(const std::string& program, const std::string& shown,
+                      const std::vector<std::string>& settings, long long& peakKb) {
     std::vector<std::string> env = settings;
     env.insert(env.end(), {"QT_QPA_PLATFORM=offscreen", "QT_LOGGING_RULES=zepadmin.ui.info=true",
                            "QT_FORCE_STDERR_LOGGING=1", "XDG_RUNTIME_DIR=/tmp",
                            "PATH=/usr/sbin:/usr/bin:/sbin:/bin"});
     int log = -1;
     const auto start = Clock::now();
-    pid_t pid = Spawn({ZEPADMIN_PATH}, env, log, true);
+    pid_t pid = Spawn({program}, env, log, true);
     if (pid < 0) return -1;
     FILE* in = fdopen(log, "r");
     char line[1024];
     bool opened = false, ready = false;
     while (!ready && fgets(line, sizeof(line), in)) {
         std::string text(line);
-        if (text.find("dialog opened 102") != std::string::npos) opened = true;
-        // The window's own check posts itself; the second wait is after it.
+        if (text.find(shown) != std::string::npos)
+            opened = true;
         else if (opened && text.find("waiting") != std::string::npos)
             ready = true;
     }

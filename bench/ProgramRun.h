@@ -16,5 +16,8 @@ long long PeakResidentKb(pid_t pid);
 // Runs zepadmin with these settings (besides its display and log) until the main window
 // waits for the person, then ends it. Seconds, or -1 when it never got there.
 double StartToFilledList(const std::vector<std::string>& settings, long long& peakKb);
+// Runs a program until it has logged the line holding shown and then "waiting".
+double StartToWaiting(const std::string& program, const std::string& shown,
+                      const std::vector<std::string>& settings, long long& peakKb);
 
 }  // namespace programrun

@@ -1,0 +1,104 @@
+// The limit for the program's start: the plainest Qt program that shows the same list.
+// It opens the hive, reads the users' names in one query, takes each full name from the
+// record (PLAIN_FULL_NAMES=record) or from the account root's passwd file, fills a
+// QListView and shows it. It says "shown" and then "waiting" on standard error as the
+// program's own log does, so that one timer serves both.
+#include <pwd.h>
+#include <sqlite3.h>
+
+#include <QAbstractEventDispatcher>
+#include <QApplication>
+#include <QListView>
+#include <QStringListModel>
+#include <QTimer>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <unordered_map>
+
+namespace {
+
+const char* const kUsersPath[] = {"SOFTWARE", "QUILLMAR", "ZEP", "2.0", "USERS"};
+
+sqlite3_int64 UsersKey(sqlite3* db) {
+    sqlite3_stmt* find = nullptr;
+    sqlite3_prepare_v2(db, "SELECT id FROM keys WHERE parent=?1 AND fold=?2", -1, &find, nullptr);
+    sqlite3_int64 id = 1;
+    for (const char* name : kUsersPath) {
+        sqlite3_reset(find);
+        sqlite3_bind_int64(find, 1, id);
+        sqlite3_bind_blob(find, 2, name, static_cast<int>(std::strlen(name)), SQLITE_STATIC);
+        id = sqlite3_step(find) == SQLITE_ROW ? sqlite3_column_int64(find, 0) : -1;
+    }
+    sqlite3_finalize(find);
+    return id;
+}
+
+std::unordered_map<std::string, std::string> AccountNames(const std::string& passwdPath) {
+    std::unordered_map<std::string, std::string> names;
+    FILE* file = std::fopen(passwdPath.c_str(), "r");
+    if (!file) return names;
+    while (passwd* entry = fgetpwent(file)) names.emplace(entry->pw_name, entry->pw_gecos);
+    std::fclose(file);
+    return names;
+}
+
+QString Entry(const char* name, const std::string& fullName) {
+    return fullName.empty()
+               ? QString::fromUtf8(name)
+               : QString::fromUtf8(name) + " (" + QString::fromStdString(fullName) + ")";
+}
+
+QStringList ReadList(const char* hive, bool fromRecords, const std::string& passwdPath) {
+    QStringList list;
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(hive, &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) return list;
+    std::unordered_map<std::string, std::string> accounts;
+    if (!fromRecords) accounts = AccountNames(passwdPath);
+    sqlite3_stmt* rows = nullptr;
+    sqlite3_prepare_v2(db,
+                       "SELECT k.name, v.data FROM keys k LEFT JOIN vals v ON v.key=k.id AND "
+                       "v.fold='FULLNAME' WHERE k.parent=?1 ORDER BY k.fold",
+                       -1, &rows, nullptr);
+    sqlite3_bind_int64(rows, 1, UsersKey(db));
+    while (sqlite3_step(rows) == SQLITE_ROW) {
+        const char* name = reinterpret_cast<const char*>(sqlite3_column_text(rows, 0));
+        std::string fullName;
+        if (fromRecords) {
+            const char* data = static_cast<const char*>(sqlite3_column_blob(rows, 1));
+            if (data) fullName.assign(data, strnlen(data, sqlite3_column_bytes(rows, 1)));
+        } else if (auto found = accounts.find(name); found != accounts.end()) {
+            fullName = found->second;
+        }
+        list << Entry(name, fullName);
+    }
+    sqlite3_finalize(rows);
+    sqlite3_close(db);
+    return list;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    const char* hive = std::getenv("ZEPADMIN_HIVE");
+    const char* root = std::getenv("VRNKSEC_ROOT");
+    const char* source = std::getenv("PLAIN_FULL_NAMES");
+    if (!hive) return 2;
+    QStringListModel model(ReadList(hive, source && std::strcmp(source, "record") == 0,
+                                    std::string(root ? root : "") + "/etc/passwd"));
+    QListView view;
+    view.setModel(&model);
+    view.show();
+    std::fputs("shown\n", stderr);
+    static bool settled = false;
+    QTimer::singleShot(0, [] { settled = true; });
+    QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock,
+                     [] {
+                         if (!settled) return;
+                         settled = false;
+                         std::fputs("waiting\n", stderr);
+                     });
+    return app.exec();
+}
