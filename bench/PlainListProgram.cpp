@@ -3,7 +3,6 @@
 // record (PLAIN_FULL_NAMES=record) or from the account root's passwd file, fills a
 // QListView and shows it. It says "shown" and then "waiting" on standard error as the
 // program's own log does, so that one timer serves both.
-#include <pwd.h>
 #include <sqlite3.h>
 
 #include <QAbstractEventDispatcher>
@@ -14,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <unordered_map>
 
@@ -35,12 +35,26 @@ sqlite3_int64 UsersKey(sqlite3* db) {
     return id;
 }
 
+size_t FieldStart(const std::string& line, int field) {
+    size_t at = 0;
+    for (int i = 0; i < field && at != std::string::npos; ++i) {
+        at = line.find(':', at);
+        if (at != std::string::npos) ++at;
+    }
+    return at;
+}
+
+// The passwd file read whole and split by hand: fgetpwent seeks on every line.
 std::unordered_map<std::string, std::string> AccountNames(const std::string& passwdPath) {
     std::unordered_map<std::string, std::string> names;
-    FILE* file = std::fopen(passwdPath.c_str(), "r");
-    if (!file) return names;
-    while (passwd* entry = fgetpwent(file)) names.emplace(entry->pw_name, entry->pw_gecos);
-    std::fclose(file);
+    std::ifstream file(passwdPath);
+    std::string line;
+    while (std::getline(file, line)) {
+        const size_t name = line.find(':');
+        const size_t gecos = FieldStart(line, 4);
+        if (name == std::string::npos || gecos == std::string::npos) continue;
+        names.emplace(line.substr(0, name), line.substr(gecos, line.find(':', gecos) - gecos));
+    }
     return names;
 }
 
@@ -59,7 +73,7 @@ QStringList ReadList(const char* hive, bool fromRecords, const std::string& pass
     sqlite3_stmt* rows = nullptr;
     sqlite3_prepare_v2(db,
                        "SELECT k.name, v.data FROM keys k LEFT JOIN vals v ON v.key=k.id AND "
-                       "v.fold='FULLNAME' WHERE k.parent=?1 ORDER BY k.fold",
+                       "v.fold=CAST('FULLNAME' AS BLOB) WHERE k.parent=?1 ORDER BY k.fold",
                        -1, &rows, nullptr);
     sqlite3_bind_int64(rows, 1, UsersKey(db));
     while (sqlite3_step(rows) == SQLITE_ROW) {
@@ -89,6 +103,7 @@ int main(int argc, char** argv) {
     QStringListModel model(ReadList(hive, source && std::strcmp(source, "record") == 0,
                                     std::string(root ? root : "") + "/etc/passwd"));
     QListView view;
+    view.setUniformItemSizes(true);
     view.setModel(&model);
     view.show();
     std::fputs("shown\n", stderr);

@@ -33,7 +33,7 @@ std::vector<std::string> Settings(const BenchData& data, bool registryMode) {
 double SqliteScan(const BenchData& data) {
     const std::string query =
         "SELECT k.name, v.data FROM keys k LEFT JOIN vals v ON v.key = k.id AND "
-        "v.fold = 'FULLNAME' WHERE k.parent = " +
+        "v.fold = CAST('FULLNAME' AS BLOB) WHERE k.parent = " +
         std::to_string(data.usersKeyId) + " ORDER BY k.fold;";
     int log = -1;
     const auto start = Clock::now();
