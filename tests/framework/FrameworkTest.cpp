@@ -8,6 +8,8 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTest>
 #include <QTimer>
 #include <cmath>
@@ -165,6 +167,31 @@ TEST_F(Framework, ControlsArePlacedInDialogUnitsAndNamedByTheirId) {
     EXPECT_EQ(box.y() + box.height(), down(30 + 12)) << "bottom edge";
     EXPECT_EQ(dialog.Widget()->size(), QSize(across(200), down(100)));
     EXPECT_GT(box.width(), 80) << "a dialog unit is a fraction of a character, not a pixel";
+}
+
+TEST_F(Framework, ACheckBoxsIndicatorGrowsWithTheDesktopsFont) {
+    const QFont desktop = QApplication::font();
+    for (int points : {9, 16, 24}) {
+        SCOPED_TRACE(points);
+        QFont font = desktop;
+        font.setPointSize(points);
+        QApplication::setFont(font);
+        ExchangeDlg dialog;
+        ASSERT_TRUE(dialog.Create());
+        QCheckBox* check = Item<QCheckBox>(dialog, kFlag);
+        QStyleOptionButton option;
+        option.initFrom(check);
+        const QRect indicator =
+            check->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, check);
+        const int line = check->fontMetrics().height();
+        EXPECT_GE(indicator.height() * 5, line * 4) << "line of " << line << " px";
+        EXPECT_GE(indicator.width() * 5, line * 4) << "line of " << line << " px";
+        // Never smaller than the style's own box.
+        EXPECT_GE(indicator.height(),
+                  QApplication::style()->pixelMetric(QStyle::PM_IndicatorHeight, &option));
+        EXPECT_LE(indicator.height(), line) << "no taller than the text beside it";
+    }
+    QApplication::setFont(desktop);
 }
 
 TEST_F(Framework, MessageBoxesShowTheirTextAsPlainText) {

@@ -20,6 +20,7 @@
 #include "framework/face/Resources.h"
 #include "framework/face/WinUser.h"
 #include "framework/widgets/DialogOwner.h"
+#include "framework/widgets/FontSizedIndicators.h"
 #include "framework/widgets/ListBoxModel.h"
 #include "framework/widgets/ListFocus.h"
 #include "framework/widgets/UiLog.h"
@@ -244,6 +245,7 @@ QWidget* DialogWidget::MakeItem(const DialogItem& item) {
     if (kind == "button") {
         if ((item.style & 0xF) == BS_AUTOCHECKBOX) {
             auto* check = new QCheckBox(text, this);
+            check->setStyle(FontSizedIndicators());
             if (item.style & BS_LEFTTEXT) check->setLayoutDirection(Qt::RightToLeft);
             return check;
         }
