@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <optional>
+#include <utility>
 
 #include "regfile/RegText.h"
 #include "registry/WinReg.h"
@@ -37,18 +38,44 @@ bool Writable(std::string_view name) {
 
 }  // namespace
 
-RegFileWriter::RegFileWriter() : text_("Windows Registry Editor Version 5.00\r\n") {}
+namespace {
+// Enough text at once that writing costs little per byte, little enough not to count.
+constexpr size_t kChunk = 1 << 20;
+}  // namespace
+
+RegFileWriter::RegFileWriter(Sink sink)
+    : sink_(std::move(sink)), text_("Windows Registry Editor Version 5.00\r\n") {}
+
+std::string RegFileWriter::Encoded(const std::string& text) const {
+    // Texts were checked as they came, so the whole converts.
+    std::string bytes = spilled_ ? "" : "\xFF\xFE";
+    bytes += Utf8ToUtf16le(text).value_or(std::string());
+    return bytes;
+}
+
+void RegFileWriter::Spill() {
+    if (!sink_ || text_.size() < kChunk) return;
+    if (!sinkFailed_ && !sink_(Encoded(text_))) sinkFailed_ = true;
+    spilled_ = true;
+    text_.clear();
+}
 
 bool RegFileWriter::Key(std::string_view fullName) {
     if (!Writable(fullName)) return false;
     text_ += "\r\n[";
     text_ += fullName;
     text_ += "]\r\n";
+    Spill();
     return true;
 }
 
 bool RegFileWriter::Value(std::string_view name, DWORD type, std::string_view data) {
-    if (!Writable(name)) return false;
+    if (!Writable(name) || !Append(name, type, data)) return false;
+    Spill();
+    return true;
+}
+
+bool RegFileWriter::Append(std::string_view name, DWORD type, std::string_view data) {
     const std::string prefix = (name.empty() ? std::string("@") : QuotedText(name)) + "=";
     // An empty text, even one stored without its terminator, is "" as regedit writes it.
     if (type == REG_SZ && (data.empty() || FitsInQuotes(data))) {
@@ -100,10 +127,7 @@ void RegFileWriter::Hex(std::string_view prefix, DWORD type, std::string_view by
 }
 
 std::string RegFileWriter::Finish() const {
-    // Texts were checked as they came, so the whole converts.
-    std::string bytes = "\xFF\xFE";
-    bytes += Utf8ToUtf16le(text_ + "\r\n").value_or(std::string());
-    return bytes;
+    return Encoded(text_ + "\r\n");
 }
 
 }  // namespace regfile

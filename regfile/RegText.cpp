@@ -75,8 +75,14 @@ size_t Utf8Length(char32_t c) {
 }  // namespace
 
 bool IsUtf8(std::string_view bytes) {
-    for (size_t i = 0; i < bytes.size();)
+    for (size_t i = 0; i < bytes.size();) {
+        // Most text is ASCII: a byte below 0x80 stands for itself.
+        if (static_cast<unsigned char>(bytes[i]) < 0x80) {
+            ++i;
+            continue;
+        }
         if (!NextUtf8(bytes, i)) return false;
+    }
     return true;
 }
 
@@ -104,13 +110,18 @@ std::optional<std::string> Utf16leToUtf8(std::string_view bytes) {
 }
 
 std::optional<std::string> Utf8ToUtf16le(std::string_view text) {
-    std::string out;
-    out.reserve(text.size() * 2);
+    // At most two bytes a byte of UTF-8; written in place, cut to length at the end.
+    std::string out(text.size() * 2, '\0');
+    size_t at = 0;
     const auto put = [&](char32_t u) {
-        out += static_cast<char>(u & 0xFF);
-        out += static_cast<char>(u >> 8);
+        out[at++] = static_cast<char>(u & 0xFF);
+        out[at++] = static_cast<char>(u >> 8);
     };
     for (size_t i = 0; i < text.size();) {
+        if (static_cast<unsigned char>(text[i]) < 0x80) {
+            put(static_cast<unsigned char>(text[i++]));
+            continue;
+        }
         std::optional<char32_t> c = NextUtf8(text, i);
         if (!c) return std::nullopt;
         if (*c >= 0x10000) {
@@ -120,6 +131,7 @@ std::optional<std::string> Utf8ToUtf16le(std::string_view text) {
             put(*c);
         }
     }
+    out.resize(at);
     return out;
 }
 

@@ -21,6 +21,7 @@
 #include "registry/RegWriteScope.h"
 #include "zepreg/AccountReport.h"
 #include "zepreg/CommandLine.h"
+#include "zepreg/FileReplacement.h"
 #include "zepreg/ValueData.h"
 
 using namespace regfile;
@@ -345,35 +346,6 @@ int ZepRegRun::Delete(const CommandLine& line) {
     return DeleteKey(path, shown);
 }
 
-// Written beside the target and renamed over it, so that a reader never sees half a
-// file; readable by its owner only, as the hive is: records may hold passwords.
-bool WriteFileWhole(const std::string& file, const std::string& bytes, std::string& problem) {
-    const std::string temporary = file + ".zepreg-XXXXXX";
-    std::vector<char> name(temporary.begin(), temporary.end());
-    name.push_back('\0');
-    const int fd = mkstemp(name.data());
-    if (fd < 0) {
-        problem = std::string("cannot create ") + name.data() + ": " + std::strerror(errno);
-        return false;
-    }
-    size_t written = 0;
-    while (written < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        written += static_cast<size_t>(n);
-    }
-    const bool whole = written == bytes.size() && ::fsync(fd) == 0;
-    const int error = errno;
-    ::close(fd);
-    if (!whole || ::rename(name.data(), file.c_str()) != 0) {
-        problem = "cannot write " + file + ": " + std::strerror(whole ? errno : error);
-        ::unlink(name.data());
-        return false;
-    }
-    return true;
-}
-
 int ZepRegRun::Export(const CommandLine& line) {
     if (line.Positional().size() != 2) return Fail("export takes KEY and FILE; see zepreg --help");
     std::string path, shown;
@@ -383,11 +355,14 @@ int ZepRegRun::Export(const CommandLine& line) {
     if (!line.Has("y") && ::stat(file.c_str(), &existing) == 0 &&
         !Confirm("File " + file + " already exists. Overwrite it"))
         return 1;
-    RegFileWriter writer;
+    FileReplacement replacement(file);
+    if (!replacement.Open()) return Fail(replacement.Problem());
+    RegFileWriter writer([&](std::string_view bytes) { return replacement.Write(bytes); });
     std::string problem;
     if (LONG code = ExportTree(path, shown, writer, problem); code != ERROR_SUCCESS)
         return Fail(problem.empty() ? "cannot export " + shown : problem, code);
-    if (!WriteFileWhole(file, writer.Finish(), problem)) return Fail(problem);
+    if (writer.SinkFailed() || !replacement.Write(writer.Finish()) || !replacement.Commit())
+        return Fail(replacement.Problem());
     out_ << kDone << "\n";
     return 0;
 }

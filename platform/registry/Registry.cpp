@@ -316,12 +316,7 @@ LONG Registry::EnumValue(HKEY handle, DWORD index, LPSTR name, LPDWORD nameLengt
     if (LONG code = Resolve(handle, key); code != ERROR_SUCCESS) return code;
     if (!(key->access & KEY_QUERY_VALUE)) return ERROR_ACCESS_DENIED;
     if (!name || !nameLength || (data && !size)) return ERROR_INVALID_PARAMETER;
-    if (std::uint64_t generation = hive_->Generation(); generation != key->valuesGeneration) {
-        std::int64_t version = 0;
-        if (LONG code = hive_->Version(key->id, version); code != ERROR_SUCCESS) return code;
-        if (LONG code = hive_->Values(key->id, key->values); code != ERROR_SUCCESS) return code;
-        key->valuesGeneration = generation;
-    }
+    if (LONG code = CurrentValues(*key); code != ERROR_SUCCESS) return code;
     if (index >= key->values.size()) return ERROR_NO_MORE_ITEMS;
     const ValueRow& row = key->values[index];
     DWORD needed = static_cast<DWORD>(row.data.size());
@@ -340,14 +335,25 @@ LONG Registry::EnumValue(HKEY handle, DWORD index, LPSTR name, LPDWORD nameLengt
     return ERROR_SUCCESS;
 }
 
+LONG Registry::CurrentValues(OpenKey& key) {
+    if (std::uint64_t generation = hive_->Generation(); generation != key.valuesGeneration) {
+        std::int64_t version = 0;
+        if (LONG code = hive_->Version(key.id, version); code != ERROR_SUCCESS) return code;
+        if (LONG code = hive_->Values(key.id, key.values); code != ERROR_SUCCESS) return code;
+        key.valuesGeneration = generation;
+    }
+    return ERROR_SUCCESS;
+}
+
 LONG Registry::QueryInfo(HKEY handle, KeyInfo& info) {
     OpenKey* key = nullptr;
     if (LONG code = Resolve(handle, key); code != ERROR_SUCCESS) return code;
     if (!(key->access & KEY_QUERY_VALUE)) return ERROR_ACCESS_DENIED;
     std::shared_ptr<Level> level;
     if (LONG code = CurrentSubkeys(*key, level); code != ERROR_SUCCESS) return code;
-    std::vector<ValueRow> values;
-    if (LONG code = hive_->Values(key->id, values); code != ERROR_SUCCESS) return code;
+    // Kept for the enumeration of the values that usually follows.
+    if (LONG code = CurrentValues(*key); code != ERROR_SUCCESS) return code;
+    const std::vector<ValueRow>& values = key->values;
     info = KeyInfo{};
     info.subkeys = static_cast<DWORD>(level->children.size());
     for (const auto& child : level->children)

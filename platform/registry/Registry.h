@@ -88,6 +88,8 @@ private:
                    int levelRow = -1);
     // The key's subkeys as of now; reads them again when the hive has changed.
     LONG CurrentSubkeys(OpenKey& key, std::shared_ptr<Level>& level);
+    // The key's values, read again only when the hive may have changed since.
+    LONG CurrentValues(OpenKey& key);
     // A level that still holds, or null.
     std::shared_ptr<Level> Current(const std::shared_ptr<Level>& level);
 

@@ -444,6 +444,49 @@ TEST(RegFileWriter, WritesRegeditsLayout) {
                   hexLines + "\r\n\r\n");
 }
 
+// A large file given to a sink a chunk at a time is the same file, byte for byte; a
+// sink that refuses is told.
+TEST(RegFileWriter, ASinkGetsTheSameBytesAChunkAtATime) {
+    auto fill = [](RegFileWriter& writer) {
+        for (int i = 0; i < 20000; ++i) {
+            ASSERT_TRUE(
+                writer.Key("HKEY_LOCAL_MACHINE\\SOFTWARE\\Quillmar\\ZEP\\2.0\\USERS\\"
+                           "user" +
+                           std::to_string(i)));
+            ASSERT_TRUE(
+                writer.Value("FULLNAME", REG_SZ, "B\xC3\xA9" "atrice " + std::to_string(i) + '\0'));
+            ASSERT_TRUE(writer.Value("N", REG_DWORD, Bytes({1, 2, 3, 4})));
+        }
+    };
+    RegFileWriter whole;
+    fill(whole);
+    const std::string expected = whole.Finish();
+    ASSERT_GT(expected.size(), 4u << 20) << "more than a few chunks";
+
+    std::string streamed;
+    int chunks = 0;
+    RegFileWriter writer([&](std::string_view bytes) {
+        EXPECT_LT(streamed.size() + bytes.size(), expected.size()) << "the end waits for Finish";
+        streamed += bytes;
+        ++chunks;
+        return true;
+    });
+    fill(writer);
+    EXPECT_GT(chunks, 1);
+    streamed += writer.Finish();
+    EXPECT_FALSE(writer.SinkFailed());
+    EXPECT_TRUE(streamed == expected) << streamed.size() << " bytes against " << expected.size();
+
+    int offered = 0;
+    RegFileWriter refused([&](std::string_view) {
+        ++offered;
+        return false;
+    });
+    fill(refused);
+    EXPECT_TRUE(refused.SinkFailed());
+    EXPECT_EQ(offered, 1) << "nothing more is offered after a refusal";
+}
+
 TEST(RegFileWriter, WritesAnEmptyTextAsTwoQuotesWithOrWithoutItsTerminator) {
     for (const std::string& empty : {std::string(), std::string(1, '\0')}) {
         RegFileWriter writer;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <filesystem>
 #include <fstream>
 #include <ostream>
 #include <sstream>
@@ -483,6 +484,38 @@ TEST_F(ZepReg, ExportAsksBeforeReplacingAFile) {
     EXPECT_EQ(FileBytes(File("old.reg")), "keep");
     EXPECT_EQ(Zepreg({"export", "HKLM\\SOFTWARE\\Quillmar\\ZEP", File("old.reg"), "/y"}).status, 0);
     EXPECT_EQ(FileBytes(File("old.reg")).substr(0, 2), "\xFF\xFE");
+}
+
+// A large export goes to its file as it is read; one that fails after megabytes of it
+// were written leaves the old file as it was, and nothing beside it.
+TEST_F(ZepReg, AnExportThatFailsHalfWayLeavesTheOldFileAndNothingElse) {
+    ASSERT_TRUE(SetRaw(kUsers + "\\alice", "BIG", REG_BINARY, std::string(3 << 20, '\x5a')));
+    ASSERT_TRUE(SetString((kUsers + "\\zoe").c_str(), "FULLNAME", "Zo\xEB"));
+    WriteFile(File("old.reg"), "keep");
+    Result result = Zepreg({"export", "HKLM\\SOFTWARE\\Quillmar\\ZEP", File("old.reg"), "/y"});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_NE(result.err.find("cannot be written"), std::string::npos) << result.err;
+    EXPECT_EQ(FileBytes(File("old.reg")), "keep");
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(hive.Dir()))
+        if (entry.path().filename().string().find(".reg") != std::string::npos)
+            left.push_back(entry.path().filename().string());
+    EXPECT_EQ(left, std::vector<std::string>{"old.reg"});
+
+    // Without the bad text, the same export is whole, and reads back.
+    ASSERT_TRUE(SetString((kUsers + "\\zoe").c_str(), "FULLNAME", "Zo\xC3\xAB"));
+    ASSERT_EQ(Zepreg({"export", "HKLM\\SOFTWARE\\Quillmar\\ZEP", File("old.reg"), "/y"}).status, 0);
+    const std::string bytes = FileBytes(File("old.reg"));
+    EXPECT_GT(bytes.size(), 3u << 20);
+    const std::string text = regfile::Utf16leToUtf8(bytes.substr(2)).value();
+    EXPECT_NE(text.find("\"FULLNAME\"=\"Zo\xC3\xAB\"\r\n\r\n"), std::string::npos);
+}
+
+TEST_F(ZepReg, AnExportToAFolderThatIsNotThereSaysSo) {
+    SeedDatabase();
+    Result result = Zepreg({"export", "HKLM\\SOFTWARE\\Quillmar\\ZEP", File("none/x.reg"), "/y"});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_NE(result.err.find("cannot create"), std::string::npos) << result.err;
 }
 
 TEST_F(ZepReg, ReachesNoKeyOutsideZepsAndRefusesBadCommandLines) {
