@@ -15,6 +15,7 @@
 #include "BenchData.h"
 #include "ProgramRun.h"
 #include "regfile/RegFileWriter.h"
+#include "regfile/RegText.h"
 #include "regfile/RegTree.h"
 
 namespace {
@@ -61,6 +62,21 @@ std::string WesternTextFile() {
     const std::string escaped(2 * ((16u << 20) - 64), '\\');
     return "REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\" + kZep + "\\Big]\r\n\"V\"=\"\xE9" + escaped +
            "\"\r\n";
+}
+
+// Eight megabytes of one Western letter in one text, each two bytes of UTF-8 once read.
+std::string WesternLettersFile() {
+    return "REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\" + kZep + "\\Big]\r\n\"V\"=\"" +
+           std::string(8u << 20, '\xE9') + "\"\r\n";
+}
+
+// A text of 16 MiB of UTF-8 in a regedit file of UTF-16, as regedit writes one.
+std::string WideTextFile() {
+    std::string text;
+    for (size_t i = 0; i < (8u << 20); ++i) text += "\xC3\xA9";
+    return "\xFF\xFE" + regfile::Utf8ToUtf16le(kHead + "[HKEY_LOCAL_MACHINE\\" + kZep +
+                                               "\\Big]\r\n\"V\"=\"" + text + "\"\r\n")
+                            .value();
 }
 
 // Ten megabytes of keys outside ZEP's, each left out.
@@ -143,6 +159,19 @@ void ZepRegImportWesternText(benchmark::State& state) {
     Report(state, WesternTextFile());
 }
 BENCHMARK(ZepRegImportWesternText)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void ZepRegImportWesternLetters(benchmark::State& state) {
+    Report(state, WesternLettersFile());
+}
+BENCHMARK(ZepRegImportWesternLetters)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
+void ZepRegImportWideText(benchmark::State& state) {
+    Report(state, WideTextFile());
+}
+BENCHMARK(ZepRegImportWideText)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void ZepRegImportKeysLeftOut(benchmark::State& state) {
     Report(state, KeysLeftOutFile());

@@ -583,10 +583,11 @@ LONG Hive::SetValue(std::int64_t id, std::string_view name, DWORD type, std::str
     return Write([&]() -> LONG {
         std::int64_t version = 0;
         if (LONG code = Version(id, version); code != ERROR_SUCCESS) return code;
-        upsertValue_.Reset().Bind(1, id).Bind(2, name).Bind(3, FoldName(name)).Bind(4, type);
-        return upsertValue_.Bind(5, data).Step() == SQLITE_DONE && Bump(id) == ERROR_SUCCESS
-                   ? ERROR_SUCCESS
-                   : ERROR_CANTWRITE;
+        const std::string fold = FoldName(name);
+        upsertValue_.Reset().Bind(1, id).Bind(2, name).Bind(3, fold).Bind(4, type);
+        const bool stored = upsertValue_.BindBorrowed(5, data).Step() == SQLITE_DONE;
+        upsertValue_.Reset();
+        return stored && Bump(id) == ERROR_SUCCESS ? ERROR_SUCCESS : ERROR_CANTWRITE;
     });
 }
 

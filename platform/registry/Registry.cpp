@@ -289,10 +289,15 @@ LONG Registry::Set(HKEY handle, LPCSTR name, DWORD type, const BYTE* data, DWORD
     if ((size && !data) || (type == REG_DWORD && size != sizeof(DWORD)) ||
         size > hive_->MaxValueSize())
         return ERROR_INVALID_PARAMETER;
-    std::string bytes(reinterpret_cast<const char*>(data), size);
-    // A string is stored with its terminator, whether the caller counted it or not.
-    if (IsString(type) && !bytes.empty() && bytes.back() != '\0') bytes.push_back('\0');
-    return hive_->SetValue(key->id, name ? name : "", type, bytes);
+    const std::string_view given(reinterpret_cast<const char*>(data), size);
+    // A string is stored with its terminator, whether the caller counted it or not; only
+    // then is the data copied, a large value being as large again.
+    if (IsString(type) && !given.empty() && given.back() != '\0') {
+        std::string terminated(given);
+        terminated.push_back('\0');
+        return hive_->SetValue(key->id, name ? name : "", type, terminated);
+    }
+    return hive_->SetValue(key->id, name ? name : "", type, given);
 }
 
 LONG Registry::EnumKey(HKEY handle, DWORD index, LPSTR name, LPDWORD nameLength) {

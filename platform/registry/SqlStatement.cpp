@@ -45,6 +45,14 @@ SqlStatement& SqlStatement::Bind(int index, std::string_view bytes) {
     return *this;
 }
 
+SqlStatement& SqlStatement::BindBorrowed(int index, std::string_view bytes) {
+    const char* data = bytes.data() ? bytes.data() : "";
+    if (int rc = sqlite3_bind_blob64(stmt_, index, data, bytes.size(), SQLITE_STATIC);
+        rc != SQLITE_OK)
+        bindError_ = rc;
+    return *this;
+}
+
 int SqlStatement::Step() {
     if (bindError_ != SQLITE_OK) return bindError_;
     return sqlite3_step(stmt_);

@@ -23,6 +23,9 @@ public:
     SqlStatement& Reset();
     SqlStatement& Bind(int index, std::int64_t value);
     SqlStatement& Bind(int index, std::string_view bytes);
+    // Bound without a copy, for large data: the bytes must outlive the step, and the
+    // next Reset lets go of them.
+    SqlStatement& BindBorrowed(int index, std::string_view bytes);
     // SQLITE_ROW, SQLITE_DONE or an error code; a bind that failed since the last
     // reset fails the step with its code, and nothing runs.
     int Step();
