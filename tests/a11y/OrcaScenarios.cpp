@@ -156,7 +156,8 @@ TEST_F(Heard, TheOptionsComboBoxWithItsChoiceAndItsChanges) {
 }
 
 // Every key that moves the choice is heard with the choice it lands on, alone and whole:
-// the first after Home, not its first letter; the last after End, not "blank".
+// the first after Home, not its first letter; the last after End, not "blank"; a typed
+// letter's choice, and every arrow's after it.
 TEST_F(Heard, EveryKeyThatMovesTheChoiceWithTheChoice) {
     StartAtTheMainWindow();
     orca.Mark();
@@ -173,11 +174,18 @@ TEST_F(Heard, EveryKeyThatMovesTheChoiceWithTheChoice) {
                                               {"Up", "User Name (Full Name)"},
                                               {"Page_Up", "Full Name"},
                                               {"Page_Down", "User Name (Full Name)"},
-                                              {"Home", "User Name"}}) {
+                                              {"Home", "User Name"},
+                                              // A typed letter, and the arrows after it.
+                                              {"f", "Full Name"},
+                                              {"Down", "User Name (Full Name)"},
+                                              {"f", "Full Name(User Name)"},
+                                              {"Up", "User Name (Full Name)"}}) {
         orca.Mark();
         PressIn(options, {step.key});
         const std::vector<std::string> said = orca.Settled();
-        EXPECT_TRUE(std::find(said.begin(), said.end(), step.choice) != said.end())
+        // After a letter the choice is heard as the drop-down list's entry, with its stop.
+        EXPECT_TRUE(std::find(said.begin(), said.end(), step.choice) != said.end() ||
+                    std::find(said.begin(), said.end(), step.choice + ".") != said.end())
             << "after " << step.key << ", never heard '" << step.choice << "' alone:\n"
             << orca.Said();
     }

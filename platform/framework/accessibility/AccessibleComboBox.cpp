@@ -6,6 +6,8 @@
 #include <QVariant>
 #include <algorithm>
 
+#include "framework/accessibility/TypedChoiceFocus.h"
+
 namespace {
 
 constexpr const char* kChoiceToldProperty = "zepChoiceTold";
@@ -18,7 +20,9 @@ constexpr const char* kCaretProperty = "zepChoiceCaret";
 void TellChoices(QComboBox* box) {
     if (box->property(kChoiceToldProperty).toBool()) return;
     box->setProperty(kChoiceToldProperty, true);
+    TypedChoiceFocus::Attach(box);
     QObject::connect(box, &QComboBox::currentTextChanged, box, [box](const QString& text) {
+        TypedChoiceFocus::TakeBack(box);
         const int was = box->property(kCaretProperty).toInt();
         const int caret = text.size() != was ? static_cast<int>(text.size()) : 0;
         box->setProperty(kCaretProperty, caret);
