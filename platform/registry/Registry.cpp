@@ -172,10 +172,19 @@ LONG Registry::CurrentSubkeys(OpenKey& key, std::shared_ptr<Level>& level) {
 
 namespace {
 
-std::size_t FoldedHash(std::string_view name) {
-    std::size_t hash = 14695981039346656037ull;
+std::uint64_t FoldedHash(std::string_view name) {
+    std::uint64_t hash = 14695981039346656037ull;
     for (char c : name) hash = (hash ^ static_cast<unsigned char>(FoldChar(c))) * 1099511628211ull;
-    return hash;
+    // Names alike but for their last digits differ in the high bits too.
+    hash ^= hash >> 31;
+    hash *= 0x9E3779B97F4A7C15ull;
+    return hash ^ (hash >> 29);
+}
+
+// A slot of the name table: the row, one up so that 0 is empty, beside the name's hash's
+// high half, which settles most mismatches without reading the name.
+std::uint64_t NameSlot(std::uint64_t hash, size_t row) {
+    return (hash >> 32 << 32) | static_cast<std::uint32_t>(row + 1);
 }
 
 bool SameFolded(std::string_view a, std::string_view b) {
@@ -188,21 +197,28 @@ bool SameFolded(std::string_view a, std::string_view b) {
 }  // namespace
 
 int Registry::Level::Find(std::string_view name) {
+    // A walk opens the subkeys in the order it lists them: the next row is the likely one.
+    const size_t next = static_cast<size_t>(lastFound + 1);
+    if (next < children.size() && SameFolded(children[next].first, name))
+        return lastFound = static_cast<int>(next);
     if (rowsByName.empty()) {
         size_t size = 16;
         while (size < children.size() * 2) size *= 2;
         rowsByName.assign(size, 0);
         const size_t mask = size - 1;
         for (size_t row = 0; row < children.size(); ++row) {
-            size_t at = FoldedHash(children[row].first) & mask;
+            const std::uint64_t hash = FoldedHash(children[row].first);
+            size_t at = hash & mask;
             while (rowsByName[at] != 0) at = (at + 1) & mask;
-            rowsByName[at] = static_cast<std::uint32_t>(row + 1);
+            rowsByName[at] = NameSlot(hash, row);
         }
     }
     const size_t mask = rowsByName.size() - 1;
-    for (size_t at = FoldedHash(name) & mask; rowsByName[at] != 0; at = (at + 1) & mask) {
-        const int row = static_cast<int>(rowsByName[at] - 1);
-        if (SameFolded(children[static_cast<size_t>(row)].first, name)) return row;
+    const std::uint64_t hash = FoldedHash(name);
+    for (size_t at = hash & mask; rowsByName[at] != 0; at = (at + 1) & mask) {
+        if ((rowsByName[at] ^ hash) >> 32 != 0) continue;
+        const int row = static_cast<int>(static_cast<std::uint32_t>(rowsByName[at]) - 1);
+        if (SameFolded(children[static_cast<size_t>(row)].first, name)) return lastFound = row;
     }
     return -1;
 }
