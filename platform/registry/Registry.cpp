@@ -124,6 +124,8 @@ HKEY Registry::AddHandle(std::int64_t id, REGSAM access, std::shared_ptr<Level> 
     slot.key.access = access;
     slot.key.subkeys.reset();
     slot.key.level = std::move(level);
+    // Found in a level that still holds: it exists as of that level's generation.
+    slot.key.aliveGeneration = slot.key.level ? slot.key.level->generation : 0;
     slot.key.levelRow = levelRow;
     slot.key.valuesGeneration = 0;
     slot.key.values.clear();
@@ -146,6 +148,15 @@ std::shared_ptr<Registry::Level> Registry::Current(const std::shared_ptr<Level>&
     return level && level->generation == hive_->Generation() ? level : nullptr;
 }
 
+LONG Registry::EnsureAlive(OpenKey& key) {
+    const std::uint64_t generation = hive_->Generation();
+    if (key.id == Hive::kRootId || key.aliveGeneration == generation) return ERROR_SUCCESS;
+    std::int64_t version = 0;
+    if (LONG code = hive_->Version(key.id, version); code != ERROR_SUCCESS) return code;
+    key.aliveGeneration = generation;
+    return ERROR_SUCCESS;
+}
+
 LONG Registry::CurrentSubkeys(OpenKey& key, std::shared_ptr<Level>& level) {
     level = Current(key.subkeys);
     if (level) return ERROR_SUCCESS;
@@ -157,9 +168,7 @@ LONG Registry::CurrentSubkeys(OpenKey& key, std::shared_ptr<Level>& level) {
     auto fresh = std::make_shared<Level>();
     fresh->parent = key.id;
     fresh->generation = hive_->Generation();
-    std::int64_t version = 0;
-    if (key.id != Hive::kRootId)
-        if (LONG code = hive_->Version(key.id, version); code != ERROR_SUCCESS) return code;
+    if (LONG code = EnsureAlive(key); code != ERROR_SUCCESS) return code;
     if (LONG code = hive_->ChildIds(key.id, fresh->children); code != ERROR_SUCCESS) return code;
     // A few levels are kept: the users key, and a user's environment.
     constexpr size_t kRecentLevels = 4;
@@ -358,8 +367,7 @@ LONG Registry::EnumValue(HKEY handle, DWORD index, LPSTR name, LPDWORD nameLengt
 
 LONG Registry::CurrentValues(OpenKey& key) {
     if (std::uint64_t generation = hive_->Generation(); generation != key.valuesGeneration) {
-        std::int64_t version = 0;
-        if (LONG code = hive_->Version(key.id, version); code != ERROR_SUCCESS) return code;
+        if (LONG code = EnsureAlive(key); code != ERROR_SUCCESS) return code;
         if (LONG code = hive_->Values(key.id, key.values); code != ERROR_SUCCESS) return code;
         key.valuesGeneration = generation;
     }

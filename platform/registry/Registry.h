@@ -73,6 +73,8 @@ private:
         std::shared_ptr<Level> subkeys;  // this key's subkeys, once enumerated
         std::shared_ptr<Level> level;    // the level this key was opened through
         int levelRow = -1;               // and its row there
+        // The generation in which the key was last seen to exist; 0 for none.
+        std::uint64_t aliveGeneration = 0;
         // The values, for enumeration by index.
         std::uint64_t valuesGeneration = 0;
         std::vector<ValueRow> values;
@@ -89,6 +91,8 @@ private:
                    int levelRow = -1);
     // The key's subkeys as of now; reads them again when the hive has changed.
     LONG CurrentSubkeys(OpenKey& key, std::shared_ptr<Level>& level);
+    // Whether the key still exists, asked of the hive once per generation.
+    LONG EnsureAlive(OpenKey& key);
     // The key's values, read again only when the hive may have changed since.
     LONG CurrentValues(OpenKey& key);
     // A level that still holds, or null.
