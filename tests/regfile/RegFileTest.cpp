@@ -453,8 +453,10 @@ TEST(RegFileWriter, ASinkGetsTheSameBytesAChunkAtATime) {
                 writer.Key("HKEY_LOCAL_MACHINE\\SOFTWARE\\Quillmar\\ZEP\\2.0\\USERS\\"
                            "user" +
                            std::to_string(i)));
-            ASSERT_TRUE(
-                writer.Value("FULLNAME", REG_SZ, "B\xC3\xA9" "atrice " + std::to_string(i) + '\0'));
+            ASSERT_TRUE(writer.Value("FULLNAME", REG_SZ,
+                                     "B\xC3\xA9"
+                                     "atrice " +
+                                         std::to_string(i) + '\0'));
             ASSERT_TRUE(writer.Value("N", REG_DWORD, Bytes({1, 2, 3, 4})));
         }
     };
