@@ -181,19 +181,10 @@ LONG Registry::CurrentSubkeys(OpenKey& key, std::shared_ptr<Level>& level) {
 
 namespace {
 
-std::uint64_t FoldedHash(std::string_view name) {
-    std::uint64_t hash = 14695981039346656037ull;
+std::size_t FoldedHash(std::string_view name) {
+    std::size_t hash = 14695981039346656037ull;
     for (char c : name) hash = (hash ^ static_cast<unsigned char>(FoldChar(c))) * 1099511628211ull;
-    // Names alike but for their last digits differ in the high bits too.
-    hash ^= hash >> 31;
-    hash *= 0x9E3779B97F4A7C15ull;
-    return hash ^ (hash >> 29);
-}
-
-// A slot of the name table: the row, one up so that 0 is empty, beside the name's hash's
-// high half, which settles most mismatches without reading the name.
-std::uint64_t NameSlot(std::uint64_t hash, size_t row) {
-    return (hash >> 32 << 32) | static_cast<std::uint32_t>(row + 1);
+    return hash;
 }
 
 bool SameFolded(std::string_view a, std::string_view b) {
@@ -216,17 +207,14 @@ int Registry::Level::Find(std::string_view name) {
         rowsByName.assign(size, 0);
         const size_t mask = size - 1;
         for (size_t row = 0; row < children.size(); ++row) {
-            const std::uint64_t hash = FoldedHash(children[row].first);
-            size_t at = hash & mask;
+            size_t at = FoldedHash(children[row].first) & mask;
             while (rowsByName[at] != 0) at = (at + 1) & mask;
-            rowsByName[at] = NameSlot(hash, row);
+            rowsByName[at] = static_cast<std::uint32_t>(row + 1);
         }
     }
     const size_t mask = rowsByName.size() - 1;
-    const std::uint64_t hash = FoldedHash(name);
-    for (size_t at = hash & mask; rowsByName[at] != 0; at = (at + 1) & mask) {
-        if ((rowsByName[at] ^ hash) >> 32 != 0) continue;
-        const int row = static_cast<int>(static_cast<std::uint32_t>(rowsByName[at]) - 1);
+    for (size_t at = FoldedHash(name) & mask; rowsByName[at] != 0; at = (at + 1) & mask) {
+        const int row = static_cast<int>(rowsByName[at] - 1);
         if (SameFolded(children[static_cast<size_t>(row)].first, name)) return lastFound = row;
     }
     return -1;
@@ -314,15 +302,15 @@ LONG Registry::Set(HKEY handle, LPCSTR name, DWORD type, const BYTE* data, DWORD
     if ((size && !data) || (type == REG_DWORD && size != sizeof(DWORD)) ||
         size > hive_->MaxValueSize())
         return ERROR_INVALID_PARAMETER;
-    const std::string_view given(reinterpret_cast<const char*>(data), size);
+    std::string_view stored(reinterpret_cast<const char*>(data), size);
     // A string is stored with its terminator, whether the caller counted it or not; only
     // then is the data copied, a large value being as large again.
-    if (IsString(type) && !given.empty() && given.back() != '\0') {
-        std::string terminated(given);
-        terminated.push_back('\0');
-        return hive_->SetValue(key->id, name ? name : "", type, terminated);
+    std::string terminated;
+    if (IsString(type) && !stored.empty() && stored.back() != '\0') {
+        terminated.assign(stored).push_back('\0');
+        stored = terminated;
     }
-    return hive_->SetValue(key->id, name ? name : "", type, given);
+    return hive_->SetValue(key->id, name ? name : "", type, stored);
 }
 
 LONG Registry::EnumKey(HKEY handle, DWORD index, LPSTR name, LPDWORD nameLength) {

@@ -57,7 +57,7 @@ private:
         // The row of a subkey by its name, without regard to case: a flat table made the
         // first time a subkey is opened through the level, so that a walk that only
         // lists does not pay for it.
-        std::vector<std::uint64_t> rowsByName;
+        std::vector<std::uint32_t> rowsByName;
         int lastFound = -1;
         int Find(std::string_view name);
         // value name folded -> the value of every subkey, row for row
