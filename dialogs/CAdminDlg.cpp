@@ -90,10 +90,9 @@ void CAdminDlg::AddUsers() {
         if (RegEnumKeyExA(users, index, user, &length, nullptr, nullptr, nullptr, nullptr) !=
             ERROR_SUCCESS)
             break;
-        CString fullName, display;
-        if (FullNameOf(users, user, fullName))
-            display.Format("%s (%s)", user, fullName.GetString());
-        FormatDisplayName(display, user, fullName);
+        CString fullName;
+        FullNameOf(users, user, fullName);
+        const CString display = ListedName(user, fullName);
         m_mapDisplay.SetAt(display, user);
         m_entryNames.Add(m_listUsers, display, user);
     }

@@ -31,3 +31,10 @@ void FormatDisplayName(CString& output, LPCSTR userName, LPCSTR fullName) {
             break;
     }
 }
+
+CString ListedName(LPCSTR userName, LPCSTR fullName) {
+    CString display;
+    display.Format("%s (%s)", userName, fullName);
+    FormatDisplayName(display, userName, fullName);
+    return display;
+}

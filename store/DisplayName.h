@@ -8,3 +8,5 @@ extern int g_nNameDisplay;
 int LoadNameDisplay();
 // Leaves output as the caller prepared it for a style outside 0..3.
 void FormatDisplayName(CString& output, LPCSTR userName, LPCSTR fullName);
+// A user as the main list shows it: a style outside 0..3 shows "user (full)".
+CString ListedName(LPCSTR userName, LPCSTR fullName);

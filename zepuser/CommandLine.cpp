@@ -73,6 +73,8 @@ bool StoredVariableName(const std::string& name, std::string& error) {
 }
 
 const std::set<std::string> kChanging = {"set", "delete", "check", "options"};
+// The verbs that only read.
+const std::set<std::string> kReading = {"show", "accounts", "texts"};
 
 const std::map<std::string, Option>& Options() {
     static const std::map<std::string, Option> options = {
@@ -224,7 +226,7 @@ const std::map<std::string, Option>& Options() {
           }}},
         {"--json",
          {Takes::Flag,
-          {"show", "set", "delete", "check", "options"},
+          {"show", "accounts", "texts", "set", "delete", "check", "options"},
           [](Request& r, const std::string&, std::string& e) {
               return OnceFlag(r.json, "--json", e);
           }}},
@@ -262,13 +264,17 @@ bool CheckCombinations(const Request& r, std::string& error) {
 
 }  // namespace
 
+bool IsReadingVerb(const std::string& verb) {
+    return kReading.count(verb) > 0;
+}
+
 bool ParseCommandLine(const std::vector<std::string>& args, Request& request, std::string& error) {
     if (args.empty()) {
-        error = "a verb is needed: show, set, delete, check or options";
+        error = "a verb is needed: show, accounts, texts, set, delete, check or options";
         return false;
     }
     request.verb = args[0];
-    if (request.verb != "show" && !kChanging.count(request.verb)) {
+    if (!kReading.count(request.verb) && !kChanging.count(request.verb)) {
         error = "no such verb: " + request.verb;
         return false;
     }
@@ -311,6 +317,8 @@ bool ParseCommandLine(const std::vector<std::string>& args, Request& request, st
 const char* UsageText() {
     return "usage:\n"
            "  zepuser show [NAME] [--json]\n"
+           "  zepuser accounts [--json]      the accounts that are not ZEP users yet\n"
+           "  zepuser texts [--json]         the messages the program asks with\n"
            "  zepuser set NAME [--home DIR] [--admin yes|no] [--same-as USER|--no-same-as]\n"
            "                   [--env NAME=VALUE]... [--unset-env NAME]... [--exclusive-env]\n"
            "                   [--create-account] [--full-name TEXT] [--description TEXT]\n"
@@ -319,5 +327,6 @@ const char* UsageText() {
            "  zepuser check [--apply]\n"
            "  zepuser options [--name-display 0|1|2|3] [--domain DOMAIN|--no-domain]\n"
            "                  [--add-by-name yes|no]\n"
-           "every verb but show also takes --check, --diff, --json and --detailed-exitcodes\n";
+           "every verb but show, accounts and texts also takes --check, --diff, --json and "
+           "--detailed-exitcodes\n";
 }

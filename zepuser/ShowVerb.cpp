@@ -1,20 +1,38 @@
 #include <vector>
 
+#include "app/CAdminApp.h"
+#include "store/DisplayName.h"
+#include "store/RegKey.h"
+#include "store/RegistryPaths.h"
+#include "store/UserRecords.h"
 #include "zepuser/Setup.h"
 #include "zepuser/UserState.h"
 #include "zepuser/Verbs.h"
 
 namespace {
 
+// The full name as the mode keeps it; empty when there is none.
+std::string FullNameOf(const std::string& name) {
+    RegKey record;
+    if (IsRegistryMode()) record.Open(HKEY_LOCAL_MACHINE, UserKeyPath(name.c_str()), KEY_READ);
+    CString fullName;
+    ReadFullName(record, name.c_str(), fullName);
+    return fullName.str();
+}
+
 Json Shown(const UserState& state, std::vector<std::string>& listing) {
     const char* account = AccountAnswer(state.name.c_str());
+    const std::string fullName = FullNameOf(state.name);
     listing.push_back(state.name);
     listing.push_back("  home: " + state.home);
     listing.push_back(std::string("  administrator: ") + (state.admin ? "yes" : "no"));
     listing.push_back("  same as: " + state.sameAs.value_or("-"));
     listing.push_back(std::string("  account: ") + account);
     for (const auto& [name, value] : state.env) listing.push_back("  " + name + "=" + value);
-    return state.ToJson().Set("account", Json::Text(account));
+    return state.ToJson()
+        .Set("account", Json::Text(account))
+        .Set("full_name", Json::Text(fullName))
+        .Set("display", Json::Text(ListedName(state.name.c_str(), fullName.c_str()).str()));
 }
 
 }  // namespace
@@ -32,6 +50,7 @@ Outcome ShowUsers(const Request& request) {
                 users.Push(Shown(*state, outcome.listing));
         }
     }
-    outcome.report.Set("users", std::move(users));
+    outcome.report.Set("mode", Json::Text(IsRegistryMode() ? "registry-password" : "account"))
+        .Set("users", std::move(users));
     return outcome;
 }

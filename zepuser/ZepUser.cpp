@@ -35,6 +35,8 @@ Outcome Run(const Request& request, MessageLog& log) {
     Outcome outcome;
     if (!Prepare(outcome)) return outcome;
     if (request.verb == "show") return ShowUsers(request);
+    if (request.verb == "accounts") return ListAccounts();
+    if (request.verb == "texts") return ListTexts();
     if (request.verb == "set") return SetUser(request, log);
     if (request.verb == "delete") return DeleteZepUser(request, log);
     if (request.verb == "check") return CheckUsers(request);
@@ -114,7 +116,7 @@ int RunZepUser(const std::vector<std::string>& args, std::ostream& out, std::ost
         request.password = line;
     }
     // The application object asks the library and reads the registry as it is made.
-    if (request.verb == "show" || request.check) writeNothing();
+    if (IsReadingVerb(request.verb) || request.check) writeNothing();
     MessageLog log;
     CAdminApp app;
     // What the program says at its start is no reason not to go on, as it is not there;

@@ -516,6 +516,86 @@ TEST_F(ZepUserCommand, CheckWithoutAnAnswerAboutALaterRecordDeletesNoEarlierOne)
     EXPECT_TRUE(KeyExists(UserPath("alice").c_str()));
 }
 
+struct Listed {
+    int nameDisplay;
+    const char* withFullName;
+    const char* withoutFullName;
+};
+
+class ShowAndAccounts : public ZepUserCommand, public ::testing::WithParamInterface<Listed> {};
+
+// A front end lists users and accounts as the program's lists do, in the style chosen.
+TEST_P(ShowAndAccounts, NameEachUserAsTheListsDo) {
+    fake.users["alice"].fullName = "Alice Liddell";
+    MakeZepUser("alice");
+    MakeZepUser("bob");
+    fake.users["carol"].fullName = "Carol Ann";
+    ASSERT_TRUE(SetDword(kSettingsPath, "NameDisplay", static_cast<DWORD>(GetParam().nameDisplay)));
+
+    Result shown = Run({"show", "--json"});
+    ASSERT_EQ(shown.status, 0) << shown.err;
+    EXPECT_NE(shown.out.find("\"mode\": \"account\""), std::string::npos) << shown.out;
+    EXPECT_NE(shown.out.find(std::string("\"full_name\": \"Alice Liddell\", \"display\": \"") +
+                             GetParam().withFullName + "\""),
+              std::string::npos)
+        << shown.out;
+    EXPECT_NE(shown.out.find("\"full_name\": \"\", \"display\": \"bob\""), std::string::npos)
+        << shown.out;
+
+    Result accounts = Run({"accounts", "--json"});
+    ASSERT_EQ(accounts.status, 0) << accounts.err;
+    EXPECT_EQ(accounts.out,
+              std::string("{\"changed\": false, \"msg\": \"\", \"accounts\": [{\"name\": "
+                          "\"carol\", \"full_name\": \"Carol Ann\", \"display\": \"") +
+                  GetParam().withoutFullName +
+                  "\"}, {\"name\": \"dave\", \"full_name\": \"\", \"display\": \"dave\"}], "
+                  "\"directory\": false}\n");
+    EXPECT_TRUE(accounts.wroteNothing);
+}
+
+// The main list shows "user (full)" for a style it does not know; the pick list, as it
+// always did, nothing.
+INSTANTIATE_TEST_SUITE_P(ZepUser, ShowAndAccounts,
+                         ::testing::Values(Listed{0, "alice", "carol"},
+                                           Listed{1, "Alice Liddell", "Carol Ann"},
+                                           Listed{2, "alice (Alice Liddell)", "carol (Carol Ann)"},
+                                           Listed{3, "Alice Liddell (alice)", "Carol Ann (carol)"},
+                                           Listed{7, "alice (Alice Liddell)", ""}));
+
+TEST_F(ZepUserCommand, AccountsThatCannotBeListedAreNoAnswerNotNone) {
+    fake.enumFailAfter = 1;
+    fake.enumFailCode = 5;
+    Result result = Run({"accounts", "--json"});
+    EXPECT_EQ(result.status, 3) << result.out;
+    EXPECT_NE(result.out.find("Error 5 reading user list"), std::string::npos) << result.out;
+}
+
+TEST_F(ZepUserCommand, RegistryModeHasNoAccountsToPickAndShowsTheRecordsFullName) {
+    UseRegistryMode();
+    ASSERT_EQ(Run({"set", "zed", "--create-account", "--home", "/srv/zed", "--full-name",
+                   "Zed Zero", "--password-stdin"},
+                  "secret\n")
+                  .status,
+              0);
+    Result shown = Run({"show", "--json"});
+    EXPECT_NE(shown.out.find("\"mode\": \"registry-password\""), std::string::npos) << shown.out;
+    EXPECT_NE(shown.out.find("\"display\": \"zed (Zed Zero)\""), std::string::npos) << shown.out;
+    EXPECT_EQ(shown.out.find("secret"), std::string::npos) << shown.out;
+    Result accounts = Run({"accounts", "--json"});
+    EXPECT_EQ(accounts.status, 0);
+    EXPECT_NE(accounts.out.find("\"accounts\": []"), std::string::npos) << accounts.out;
+    EXPECT_EQ(fake.CountCalls("EnumUsersNotInGroup"), 0);
+}
+
+TEST_F(ZepUserCommand, TextsAreTheProgramsOwn) {
+    Result result = Run({"texts", "--json"});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_TRUE(result.wroteNothing);
+    EXPECT_NE(result.out.find("\"confirm_delete\": \"Are you sure you want to delete user %s?\""),
+              std::string::npos)
+        << result.out;
+}
+
 struct Quiet {
     std::vector<std::string> args;
     bool writesNothing;
@@ -539,6 +619,7 @@ TEST_P(WritingNothing, IsSetUpBeforeTheFirstQuestion) {
 INSTANTIATE_TEST_SUITE_P(
     ZepUser, WritingNothing,
     ::testing::Values(Quiet{{"show"}, true}, Quiet{{"show", "alice", "--json"}, true},
+                      Quiet{{"accounts"}, true}, Quiet{{"texts", "--json"}, true},
                       Quiet{{"set", "alice", "--admin", "yes", "--check"}, true},
                       Quiet{{"delete", "alice", "--check"}, true},
                       Quiet{{"check", "--apply", "--check"}, true},
