@@ -14,6 +14,7 @@
 #include "Person.h"
 #include "RegTestUtil.h"
 #include "RunningProgram.h"
+#include "SeededMachine.h"
 #include "TempAccountRoot.h"
 #include "TempHive.h"
 #include "VirtualDisplay.h"
@@ -23,7 +24,7 @@
 // on a hive and an account root of its own, driven by keystrokes and clicks.
 // What the person sees is read from the program's log of its windows; what was
 // stored, from the hive and the account files.
-class EndToEnd : public ::testing::Test {
+class EndToEnd : public ::testing::Test, protected SeededMachine {
 protected:
     void SetUp() override {
         // Writing another account root with shadow-utils takes root.
@@ -41,49 +42,6 @@ protected:
         std::error_code ignored;
         if (!runtimeDir_.empty()) std::filesystem::remove_all(runtimeDir_, ignored);
         if (!programCopy_.empty()) std::filesystem::remove_all(programCopy_, ignored);
-    }
-
-    // A machine where ZEP is configured: the root keys and the group exist.
-    void Configure() {
-        ASSERT_TRUE(regtest::SetString(kEnvironmentPath, "ZEPNTREGPASSWORD", "N"));
-        ASSERT_TRUE(regtest::CreateKey(kUsersPath));
-        root.Append("etc/group", "ZEP_USERS:x:1999:\n");
-        root.Append("etc/gshadow", "ZEP_USERS:!::\n");
-    }
-    // A regular account, with its own group.
-    void AddAccount(const std::string& name, int uid, const std::string& fullName = "") {
-        const std::string id = std::to_string(uid);
-        root.Append("etc/passwd", name + ":x:" + id + ":" + id + ":" + fullName + ":/home/" + name +
-                                      ":/bin/sh\n");
-        root.Append("etc/group", name + ":x:" + id + ":\n");
-        root.Append("etc/shadow", name + ":!:19000:0:99999:7:::\n");
-        root.Append("etc/gshadow", name + ":!::\n");
-    }
-    // Members of ZEP_USERS are listed on its line, which is rewritten whole.
-    void SetGroupMembers(const std::vector<std::string>& members) {
-        std::string group = root.Read("etc/group"), list;
-        for (const std::string& member : members) list += (list.empty() ? "" : ",") + member;
-        size_t at = group.find("ZEP_USERS:x:1999:");
-        ASSERT_NE(at, std::string::npos);
-        size_t end = group.find('\n', at);
-        group.replace(at, end - at, "ZEP_USERS:x:1999:" + list);
-        root.Write("etc/group", group);
-    }
-    // A ZEP user: an account in the group, and its record.
-    void AddZepUser(const std::string& name, int uid, const std::string& fullName,
-                    const std::string& sameAs = "") {
-        AddAccount(name, uid, fullName);
-        zepUsers_.push_back(name);
-        SetGroupMembers(zepUsers_);
-        const std::string key = UserPath(name);
-        ASSERT_TRUE(regtest::CreateKey((key + "\\Environment").c_str()));
-        ASSERT_TRUE(regtest::SetString(key.c_str(), "HOMEDIR", "/home/" + name));
-        if (!sameAs.empty()) {
-            ASSERT_TRUE(regtest::SetString(key.c_str(), "ENVSAMEAS", sameAs));
-        }
-    }
-    static std::string UserPath(const std::string& name) {
-        return std::string(kUsersPath) + "\\" + name;
     }
 
     // The program as root, the only user the account tools write another root for.
@@ -132,8 +90,6 @@ protected:
     // The program on the machine's own account system, not on the test's root: for
     // scenarios in a namespace whose /etc is theirs.
     bool onMachineAccounts = false;
-    TempHive hive;
-    TempAccountRoot root;
     VirtualDisplay display;
     Person person{display.Name()};
     std::unique_ptr<RunningProgram> program;
@@ -151,5 +107,4 @@ protected:
 private:
     std::string runtimeDir_;
     std::filesystem::path programCopy_;
-    std::vector<std::string> zepUsers_;
 };

@@ -1,0 +1,237 @@
+#include "CockpitPage.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QJsonValue>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+namespace fs = std::filesystem;
+
+std::unique_ptr<WebDriver> CockpitPage::browser;
+
+namespace {
+
+// The dialog on top: a dialog may open another.
+// A person acts once the page has settled; the mark a test puts on what it clicks
+// next, one at a time.
+const std::string kUnmark =
+    "if (document.querySelector('[aria-busy=true]')) return false;"
+    "document.querySelectorAll('[data-zep-test]').forEach(n => "
+    "n.removeAttribute('data-zep-test'));";
+
+constexpr const char* kTopDialog = "[...document.querySelectorAll('dialog[open]')].pop()";
+
+int FreePort() {
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof(address);
+    int port = 0;
+    if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0 &&
+        getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0)
+        port = ntohs(address.sin_port);
+    close(fd);
+    return port;
+}
+
+bool Listening(int port) {
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const bool up = connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0;
+    close(fd);
+    return up;
+}
+
+std::string ReadWhole(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// What the sanitizers were told to do reaches zepuser through Cockpit.
+void PassOn(const char* name, std::vector<std::string>& environment) {
+    if (const char* value = std::getenv(name))
+        environment.push_back(std::string(name) + "=" + value);
+}
+
+}  // namespace
+
+void CockpitPage::SetUpTestSuite() {
+    if (geteuid() != 0) return;
+    browser = std::make_unique<WebDriver>();
+}
+
+void CockpitPage::TearDownTestSuite() {
+    browser.reset();
+}
+
+void CockpitPage::SetUp() {
+    if (geteuid() != 0) GTEST_SKIP() << "the account tools need root";
+    ASSERT_TRUE(fs::exists(COCKPIT_WS))
+        << "cockpit-ws is not installed (scripts/install-cockpit-deps)";
+    ASSERT_TRUE(browser && browser->Ready()) << (browser ? browser->Problem() : "no browser");
+    ASSERT_TRUE(fs::exists(std::string(ZEP_COCKPIT_SHARE) + "/cockpit/zep/manifest.json"));
+    char pattern[] = "/tmp/zep-cockpit-XXXXXX";
+    runtimeDir_ = mkdtemp(pattern);
+    if (!onMachineAccounts) Configure();
+}
+
+void CockpitPage::TearDown() {
+    if (HasFailure() && browser && browser->Ready())
+        Shoot("failed-" +
+              std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    cockpit.reset();
+    std::error_code ignored;
+    if (!runtimeDir_.empty()) fs::remove_all(runtimeDir_, ignored);
+}
+
+void CockpitPage::StartCockpit(bool asNobody) {
+    port = FreePort();
+    std::string share = ZEP_COCKPIT_SHARE;
+    std::vector<std::string> command;
+    if (asNobody) {
+        // A copy that nobody may read, as the build may lie in a folder only root enters.
+        share = runtimeDir_ + "/share";
+        fs::create_directories(share);
+        fs::copy(std::string(ZEP_COCKPIT_SHARE) + "/cockpit", share + "/cockpit",
+                 fs::copy_options::recursive);
+        for (const auto& entry : fs::recursive_directory_iterator(runtimeDir_))
+            chmod(entry.path().c_str(), entry.is_directory() ? 0755 : 0644);
+        chmod(runtimeDir_.c_str(), 0755);
+        command = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
+    }
+    command.insert(command.end(), {COCKPIT_WS, "--no-tls", "--address", "127.0.0.1", "--port",
+                                   std::to_string(port), "--local-session=cockpit-bridge"});
+    std::vector<std::string> environment = {
+        "PATH=" + std::string(ZEPUSER_DIR) + ":/usr/sbin:/usr/bin:/sbin:/bin",
+        "XDG_DATA_DIRS=" + share + ":/usr/share",
+        "HOME=" + runtimeDir_,
+        "LANG=C.UTF-8",
+        "ZEPADMIN_HIVE=" + hive.Path(),
+    };
+    if (!onMachineAccounts) environment.push_back("VRNKSEC_ROOT=" + root.Dir());
+    for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"})
+        PassOn(name, environment);
+    cockpit = std::make_unique<ChildProcess>(command, environment);
+    ASSERT_TRUE(cockpit->Started());
+    for (int i = 0; i < 100 && !Listening(port); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_TRUE(Listening(port)) << "cockpit-ws did not listen";
+}
+
+std::string CockpitPage::Url() const {
+    return "http://127.0.0.1:" + std::to_string(port) + "/cockpit/@localhost/zep/index.html";
+}
+
+void CockpitPage::OpenPage() {
+    if (!cockpit) StartCockpit();
+    browser->Go(Url());
+    ASSERT_TRUE(browser->WaitFor("return document.body.dataset.ready === 'true'"))
+        << "the page never came: " << PageText();
+}
+
+std::string CockpitPage::PageText() {
+    return browser->Script("return document.body ? document.body.innerText : ''")
+        .toString()
+        .toStdString();
+}
+
+std::string CockpitPage::DialogText() {
+    return browser->Script(std::string("const d = ") + kTopDialog + "; return d ? d.innerText : ''")
+        .toString()
+        .toStdString();
+}
+
+void CockpitPage::AwaitText(const std::string& text, bool inDialog) {
+    const std::string where = inDialog ? kTopDialog : "document.body";
+    const bool came = browser->WaitFor(
+        "const n = " + where + "; return !!n && n.innerText.includes(arguments[0]);", 15000,
+        QJsonArray{QString::fromStdString(text)});
+    EXPECT_TRUE(came) << "never shown: " << text << "\nshown:\n"
+                      << (inDialog ? DialogText() : PageText());
+}
+
+void CockpitPage::ClickOn(const std::string& selector) {
+    const std::string element = browser->Find(selector);
+    ASSERT_FALSE(element.empty()) << "nothing is " << selector << "\nshown:\n" << PageText();
+    browser->Click(element);
+}
+
+void CockpitPage::ClickButton(const std::string& label, bool inDialog) {
+    // The button is marked so that WebDriver clicks it as a person would.
+    const std::string scope = inDialog ? kTopDialog : "document.body";
+    const bool marked =
+        browser->WaitFor(kUnmark + "const scope = " + scope +
+                             "; const b = scope && [...scope.querySelectorAll('button')]"
+                             ".find(n => n.textContent.trim() === arguments[0] && !n.disabled);"
+                             "if (b) b.setAttribute('data-zep-test', 'here'); return !!b;",
+                         15000, QJsonArray{QString::fromStdString(label)});
+    ASSERT_TRUE(marked) << "no button " << label << "\nshown:\n"
+                        << (inDialog ? DialogText() : PageText());
+    ClickOn("[data-zep-test]");
+}
+
+void CockpitPage::TypeInto(const std::string& label, const std::string& text) {
+    const bool marked =
+        browser->WaitFor(kUnmark + "const d = " + kTopDialog +
+                             "; const l = d && [...d.querySelectorAll('label')]"
+                             ".find(n => n.textContent.trim() === arguments[0]);"
+                             "const f = l && document.getElementById(l.htmlFor);"
+                             "if (f) f.setAttribute('data-zep-test', 'here'); return !!f;",
+                         15000, QJsonArray{QString::fromStdString(label)});
+    ASSERT_TRUE(marked) << "no field " << label << "\nshown:\n" << DialogText();
+    const std::string field = browser->Find("[data-zep-test]");
+    browser->Click(field);
+    browser->Type(field, text);
+}
+
+void CockpitPage::ChooseRow(const std::string& text) {
+    const bool marked =
+        browser->WaitFor(kUnmark + "const scope = " + kTopDialog +
+                             " || document;"
+                             "const r = [...scope.querySelectorAll('[role=option]')]"
+                             ".find(n => n.textContent === arguments[0]);"
+                             "if (r) r.setAttribute('data-zep-test', 'here'); return !!r;",
+                         15000, QJsonArray{QString::fromStdString(text)});
+    ASSERT_TRUE(marked) << "no row " << text << "\nshown:\n" << PageText();
+    const std::string row = browser->Find("[data-zep-test]");
+    browser->Click(row);
+}
+
+void CockpitPage::AwaitNoDialog() {
+    EXPECT_TRUE(browser->WaitFor("return !document.querySelector('dialog[open]')"))
+        << "the dialog stayed:\n"
+        << DialogText();
+}
+
+std::string CockpitPage::AccessibilityFindings() {
+    const std::string axe = ReadWhole(AXE_SCRIPT);
+    if (axe.empty()) return "axe-core is not installed (scripts/install-cockpit-deps)";
+    browser->Script(axe + "\nreturn true;");
+    const QJsonValue findings = browser->Script(
+        "return axe.run(document, {resultTypes: ['violations']}).then(r => r.violations"
+        ".filter(v => v.impact === 'serious' || v.impact === 'critical')"
+        ".map(v => v.id + ' (' + v.impact + '): ' + v.nodes.map(n => n.target.join(' ')).join(', "
+        "'))"
+        ".join('\\n'));");
+    return findings.isString() ? findings.toString().toStdString() : "axe did not run";
+}
+
+void CockpitPage::Shoot(const std::string& name) {
+    fs::create_directories(SCREENSHOT_DIR);
+    browser->Screenshot(std::string(SCREENSHOT_DIR) + "/" + name + ".png");
+}
