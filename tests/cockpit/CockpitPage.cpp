@@ -199,6 +199,13 @@ void CockpitPage::TypeInto(const std::string& label, const std::string& text) {
     browser->Type(field, text);
 }
 
+void CockpitPage::TypeIntoPage(const std::string& selector, const std::string& text) {
+    const std::string field = browser->Find(selector);
+    ASSERT_FALSE(field.empty()) << "nothing is " << selector;
+    browser->Click(field);
+    browser->Type(field, text);
+}
+
 void CockpitPage::ChooseRow(const std::string& text) {
     const bool marked =
         browser->WaitFor(kUnmark + "const scope = " + kTopDialog +

@@ -36,6 +36,8 @@ protected:
     void ClickButton(const std::string& label, bool inDialog = true);
     // Types into the field of the open dialog labelled label.
     void TypeInto(const std::string& label, const std::string& text);
+    // Types into the page's own field that the selector names.
+    void TypeIntoPage(const std::string& selector, const std::string& text);
     // Chooses the row of a list whose text is text.
     void ChooseRow(const std::string& text);
     void AwaitNoDialog();

@@ -123,6 +123,40 @@ TEST_F(CockpitPage, InRegistryPasswordModeAddMakesARecordWithItsFullName) {
     EXPECT_FALSE(Contains(root.Read("etc/passwd"), "zed")) << "a record made an account";
 }
 
+// Many users: the page holds the rows in sight, not one per user, and the keys reach
+// every user.
+TEST_F(CockpitPage, ALongListKeepsOnlyTheRowsInSightAndTheKeysReachEveryUser) {
+    ASSERT_TRUE(regtest::SetString(kEnvironmentPath, "ZEPNTREGPASSWORD", "Y"));
+    constexpr int kUsers = 5000;
+    for (int i = 0; i < kUsers; ++i) {
+        const std::string name = "user" + std::to_string(100000 + i);
+        ASSERT_TRUE(regtest::SetString(UserKey(name).c_str(), "FULLNAME", "Person " + name));
+    }
+    OpenPage();
+    AwaitText("5000 ZEP users");
+    const int rows =
+        browser->Script("return document.querySelectorAll('#zep-user-list [role=option]').length")
+            .toInt();
+    EXPECT_GT(rows, 0);
+    EXPECT_LT(rows, 100) << "a row for every user";
+    ChooseRow("user100000 (Person user100000)");
+    browser->Press(WebDriver::kEnd);
+    EXPECT_TRUE(browser->WaitFor(
+        "const list = document.querySelector('[role=listbox]');"
+        "const active = document.getElementById(list.getAttribute('aria-activedescendant'));"
+        "return !!active && active.textContent === 'user104999 (Person user104999)' &&"
+        " active.getAttribute('aria-posinset') === '5000' &&"
+        " active.getAttribute('aria-setsize') === '5000'"))
+        << PageText();
+    TypeIntoPage("#zep-filter", "user10424");
+    AwaitText("user104249 (Person user104249)");
+    EXPECT_EQ(browser
+                  ->Script("return document.querySelectorAll('#zep-user-list [role=option]')"
+                           ".length")
+                  .toInt(),
+              10);
+}
+
 TEST_F(CockpitPage, EditsDetailsAndVariablesAsOneChangeAndShowsItFirst) {
     AddZepUser("jdoe", 1001, "John Doe");
     AddZepUser("asmith", 1002, "Anna Smith");
