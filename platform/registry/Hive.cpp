@@ -232,7 +232,8 @@ LONG Hive::OpenReadOnly(const std::string& path, std::unique_ptr<Hive>& hive) {
     for (int tries = 1; code == ERROR_MORE_DATA && tries < 3 && !Exists(path + "-wal"); ++tries)
         code = TakeSnapshot(path, db);
     if (code == ERROR_FILE_NOT_FOUND) code = Exec(db, kSchema) ? ERROR_SUCCESS : ERROR_CANTOPEN;
-    if (code == ERROR_MORE_DATA) {
+    const bool fromFile = code == ERROR_MORE_DATA;
+    if (fromFile) {
         // A writer has the hive open: its log and index exist already, and a read-only
         // connection beside them adds nothing.
         sqlite3_close(db);
@@ -248,8 +249,8 @@ LONG Hive::OpenReadOnly(const std::string& path, std::unique_ptr<Hive>& hive) {
     std::unique_ptr<Hive> opened;
     code = Finish(db, false, path, opened);
     if (code == ERROR_SUCCESS) {
-        opened->snapshot_ =
-            sqlite3_db_filename(db, "main") == nullptr || *sqlite3_db_filename(db, "main") == 0;
+        // Known by how it was opened: SQLite names a copy in memory too.
+        opened->snapshot_ = !fromFile;
         hive = std::move(opened);
     }
     return code;
@@ -309,7 +310,8 @@ void Hive::NoteOtherCommits() {
 
 void Hive::Refresh() {
     // A write transaction is current already: nobody else can commit while it stands.
-    if (writing_ || !reading_) return;
+    // A copy taken whole never changes.
+    if (writing_ || !reading_ || snapshot_) return;
     // Every commit changes the log's index header (SQLite's documented WAL-index
     // format): while it reads as it did before this snapshot began, nothing was
     // committed since, and the snapshot is current without the cost of a new one.
