@@ -149,6 +149,12 @@ const std::map<std::string, Option>& Options() {
           [](Request& r, const std::string&, std::string& e) {
               return OnceFlag(r.createAccount, "--create-account", e);
           }}},
+        {"--new",
+         {Takes::Flag,
+          {"set"},
+          [](Request& r, const std::string&, std::string& e) {
+              return OnceFlag(r.mustBeNew, "--new", e);
+          }}},
         {"--full-name",
          {Takes::Value,
           {"set"},
@@ -322,7 +328,7 @@ const char* UsageText() {
            "  zepuser set NAME [--home DIR] [--admin yes|no] [--same-as USER|--no-same-as]\n"
            "                   [--env NAME=VALUE]... [--unset-env NAME]... [--exclusive-env]\n"
            "                   [--create-account] [--full-name TEXT] [--description TEXT]\n"
-           "                   [--password-stdin]\n"
+           "                   [--password-stdin] [--new]\n"
            "  zepuser delete NAME\n"
            "  zepuser check [--apply]\n"
            "  zepuser options [--name-display 0|1|2|3] [--domain DOMAIN|--no-domain]\n"

@@ -20,6 +20,8 @@ struct Request {
     std::vector<std::string> unsetEnv;
     bool exclusiveEnv = false;
     bool createAccount = false;
+    // As Add asks: a ZEP user, or with createAccount an account, that exists is refused.
+    bool mustBeNew = false;
     std::optional<std::string> fullName;
     std::optional<std::string> description;
     bool passwordStdin = false;

@@ -188,6 +188,8 @@ bool AddAccountRecord(const Request& request, MessageLog& log, Outcome& outcome,
     const std::string& name = *request.name;
     const bool exists = UserExists(name.c_str());
     if (AccountUserRefused(request, exists, outcome)) return false;
+    if (exists && request.createAccount && request.mustBeNew)
+        return Refuse(outcome, LoadedMessage(IDS_USER_EXISTS));
     // An account to be made was given its home: only one that exists is asked for it.
     if (request.home)
         added.home = *request.home;
@@ -350,6 +352,8 @@ Outcome SetUser(const Request& request, MessageLog& log) {
     const std::string name = before ? before->name : *request.name;
     outcome.before = ToJson(before);
     outcome.after = outcome.before;
+    if (before && request.mustBeNew)
+        return outcome.Fail(Outcome::kRefused, Message(IDS_ALREADY_ZEP_USER, name));
     // Every refusal comes before the first write.
     if (HomeRefused(request, outcome)) return outcome;
     if (request.sameAs &&

@@ -158,7 +158,7 @@ TEST_F(ZepUserCommandLine, ShowAndCheckOnAHostWithoutADatabaseMakeNothing) {
         EXPECT_EQ(Joined(Changed(before, Everything())), "") << Joined(run.args);
     }
     EXPECT_EQ(Zepuser({"show", "--json"}).out,
-              "{\"changed\": false, \"msg\": \"\", \"users\": []}\n");
+              "{\"changed\": false, \"msg\": \"\", \"mode\": \"account\", \"users\": []}\n");
     // The picture sees what a run writes.
     EXPECT_EQ(Zepuser({"set", "alice"}).status, 0);
     EXPECT_TRUE(std::filesystem::exists(hive_));
@@ -208,7 +208,7 @@ TEST_F(ZepUserCommandLine, AGroupTheLibraryDidNotMakeRefusesTheCheckAsItRefusesT
             << ran.out << ran.err;
     }
     EXPECT_EQ(Zepuser({"show", "--json"}).out,
-              "{\"changed\": false, \"msg\": \"\", \"users\": []}\n");
+              "{\"changed\": false, \"msg\": \"\", \"mode\": \"account\", \"users\": []}\n");
     EXPECT_EQ(root_.Read("etc/group").find("ZEP_USERS:x:900:alice"), std::string::npos);
 }
 
@@ -221,7 +221,7 @@ TEST_F(ZepUserCommandLine, AZepUserWhoseAccountWasRemovedIsDeletedAfterIt) {
     const Ran deleted = Zepuser({"delete", "alice", "--detailed-exitcodes"});
     EXPECT_EQ(deleted.status, 2) << deleted.out << deleted.err;
     EXPECT_EQ(Zepuser({"show", "--json"}).out,
-              "{\"changed\": false, \"msg\": \"\", \"users\": []}\n");
+              "{\"changed\": false, \"msg\": \"\", \"mode\": \"account\", \"users\": []}\n");
 }
 
 }  // namespace

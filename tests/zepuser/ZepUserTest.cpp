@@ -587,6 +587,29 @@ TEST_F(ZepUserCommand, RegistryModeHasNoAccountsToPickAndShowsTheRecordsFullName
     EXPECT_EQ(fake.CountCalls("EnumUsersNotInGroup"), 0);
 }
 
+// Add asks for someone new: what exists already is refused as the dialogs refuse it,
+// and nothing changes.
+TEST_F(ZepUserCommand, NewRefusesAZepUserOrAnAccountThatExistsAlready) {
+    MakeZepUser("alice");
+    const std::string before = Shown("alice");
+    Result again = Run({"set", "alice", "--new", "--home", "/srv/a", "--json"});
+    EXPECT_EQ(again.status, 1);
+    EXPECT_NE(again.out.find("alice is already a ZEP user."), std::string::npos) << again.out;
+    EXPECT_EQ(Shown("alice"), before);
+
+    Result account = Run({"set", "bob", "--new", "--create-account", "--home", "/srv/b",
+                          "--password-stdin", "--json"},
+                         "secret\n");
+    EXPECT_EQ(account.status, 1);
+    EXPECT_NE(account.out.find("A user already exists with this user name."), std::string::npos)
+        << account.out;
+    EXPECT_FALSE(KeyExists(UserPath("bob").c_str()));
+    EXPECT_EQ(fake.CountCalls("AddNtUser"), 0);
+
+    EXPECT_EQ(Run({"set", "carol", "--new"}).status, 0) << "an account not yet in ZEP";
+    EXPECT_TRUE(KeyExists(UserPath("carol").c_str()));
+}
+
 TEST_F(ZepUserCommand, TextsAreTheProgramsOwn) {
     Result result = Run({"texts", "--json"});
     EXPECT_EQ(result.status, 0);
