@@ -127,6 +127,10 @@ export function openDialog({ title, body, actions, cancel = "Cancel", onOpen }) 
                 buttons[0].click();
             }
         });
+        // Escape while an action runs would lose what it answers.
+        dialog.addEventListener("cancel", event => {
+            if (dialog.hasAttribute("aria-busy")) event.preventDefault();
+        });
         dialog.addEventListener("close", () => {
             dialog.remove();
             resolve(closedWith);

@@ -14,7 +14,8 @@ let list = null;
 const $ = id => document.getElementById(id);
 
 function formatted(text, value) {
-    return (text || "%s").replace("%s", value);
+    // A function, so that "$&" in a name stays as it is.
+    return (text || "%s").replace("%s", () => value);
 }
 
 // A message above the list; kind "danger" for what went wrong.
@@ -97,7 +98,7 @@ async function fillUsers(keepName) {
 }
 
 async function loadOptions() {
-    const result = await zepuser(["options", "--diff"]);
+    const result = await zepuser(["options", "--diff", "--check"]);
     if (result.status === DONE) state.options = result.report.before;
     return result.status === DONE;
 }
@@ -138,7 +139,7 @@ async function addByName() {
                         controls.problem(state.texts.name_required);
                         return false;
                     }
-                    return change(controls, ["set", user]);
+                    return change(controls, ["set", user, "--new"]);
                 }
             },
             { label: "Choose from List", run: () => true },
@@ -191,7 +192,7 @@ async function pickAccount() {
                         return false;
                     }
                     chosen = entry.name;
-                    return change(controls, ["set", entry.name]);
+                    return change(controls, ["set", entry.name, "--new"]);
                 }
             },
             { label: "Create new user", run: () => true },
@@ -235,7 +236,7 @@ function newAccountArgs(controls, fields) {
         controls.problem(state.texts.password_mismatch);
         return null;
     }
-    const args = ["set", name, "--create-account", "--password-stdin"];
+    const args = ["set", name, "--create-account", "--new", "--password-stdin"];
     if (fields.fullName && fields.fullName.value) args.push("--full-name", fields.fullName.value);
     if (fields.description.value) args.push("--description", fields.description.value);
     if (fields.home.value.trim()) args.push("--home", fields.home.value.trim());
@@ -424,12 +425,17 @@ async function edit(entry) {
     showVariables();
     form.append(general, environment);
 
+    // Only what the person changed: a stored value the dialog would not take again (a
+    // relative home, a variable named with "=") stays as it is.
     const args = () => {
-        const wanted = ["set", user.name, "--home", home.value.trim(), "--admin",
-            admin.checked ? "yes" : "no"];
-        if (!sameAs.checked) wanted.push("--no-same-as");
-        else if (template.value) wanted.push("--same-as", template.value);
-        for (const [name, value] of variables) wanted.push("--env", name + "=" + value);
+        const wanted = ["set", user.name];
+        if (home.value.trim() !== user.home) wanted.push("--home", home.value.trim());
+        if (admin.checked !== user.admin) wanted.push("--admin", admin.checked ? "yes" : "no");
+        if (!sameAs.checked && user.same_as !== null) wanted.push("--no-same-as");
+        else if (sameAs.checked && template.value && template.value !== user.same_as)
+            wanted.push("--same-as", template.value);
+        for (const [name, value] of variables)
+            if (user.env[name] !== value) wanted.push("--env", name + "=" + value);
         for (const name of Object.keys(user.env))
             if (![...variables.keys()].some(n => sameName(n, name)))
                 wanted.push("--unset-env", name);
@@ -517,7 +523,7 @@ async function options() {
 // --- The check -------------------------------------------------------------------
 
 async function check(atStart) {
-    const result = await zepuser(["check"]);
+    const result = await zepuser(["check", "--check"]);
     if (result.status !== DONE) {
         notice(result.report.msg, result.status === NO_ANSWER ? "warning" : "danger");
         return;

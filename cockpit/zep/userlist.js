@@ -140,6 +140,8 @@ export class UserList {
         } else if (event.key === "Enter" && at >= 0) {
             event.preventDefault();
             this.onChoose(this.shown[at]);
+        } else if (event.key === " ") {
+            event.preventDefault();
         } else if (event.key.length === 1 && !event.ctrlKey && !event.altKey && !event.metaKey) {
             // A letter goes to the next entry that starts with it, as in a list box.
             const letter = folded(event.key);

@@ -63,10 +63,16 @@ TEST_F(CockpitPage, AddsByNameRefusesWhatTheProgramRefusesAndMakesANewAccount) {
     AwaitText("1 ZEP user");
 
     ClickButton("Add", false);
-    TypeInto("User Name", "nosuch");
+    TypeInto("User Name", "jdoe");
+    ClickButton("OK");
+    AwaitText("jdoe is already a ZEP user.", true);
+    TypeInto("User Name", std::string(WebDriver::kHome) +
+                              "\xee\x80\x97\xee\x80\x97\xee\x80\x97"
+                              "\xee\x80\x97nosuch");
     ClickButton("OK");
     AwaitText("User nosuch does not exist", true);
     EXPECT_FALSE(KeyExists(UserKey("nosuch").c_str()));
+    EXPECT_EQ(ReadString(UserKey("jdoe").c_str(), "HOMEDIR"), "/home/jdoe");
 
     ClickButton("Create New User");
     AwaitText("Personal Details", true);
