@@ -257,9 +257,11 @@ bool CheckCombinations(const Request& r, std::string& error) {
         if (!set.insert(registry::FoldName(variable.first)).second)
             error = "the variable " + variable.first + " is given twice";
     }
+    // Unset in one spelling and set in another renames it; in the same spelling the
+    // two contradict each other.
     for (const std::string& name : r.unsetEnv) {
-        if (set.count(registry::FoldName(name)))
-            error = "the variable " + name + " is both set and unset";
+        for (const auto& variable : r.env)
+            if (variable.first == name) error = "the variable " + name + " is both set and unset";
     }
     // A record's name too; one that is there already can still be shown and deleted.
     if (r.verb == "set" && r.name && !regfile::IsUtf8(*r.name))

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -255,8 +256,13 @@ UserState Wanted(const Request& request, const UserState& current) {
         wanted.sameAs = *request.sameAs;
     if (request.exclusiveEnv) wanted.env.clear();
     for (const std::string& name : request.unsetEnv) wanted.env.erase(StoredName(current, name));
-    for (const auto& [name, value] : request.env)
-        wanted.env[StoredName(wanted, StoredName(current, name))] = value;
+    for (const auto& [name, value] : request.env) {
+        // Unset and set in one request is a new spelling: the old one is not kept.
+        const bool respelt =
+            std::any_of(request.unsetEnv.begin(), request.unsetEnv.end(),
+                        [&name = name](const std::string& unset) { return SameName(unset, name); });
+        wanted.env[StoredName(wanted, respelt ? name : StoredName(current, name))] = value;
+    }
     return wanted;
 }
 

@@ -13,7 +13,8 @@ constexpr std::pair<const char*, UINT> kTexts[] = {
     {"envvar_needs_name", IDS_ENVVAR_NEEDS_NAME}, {"envvar_name_equals", IDS_ENVVAR_NAME_EQUALS},
     {"name_required", IDS_NAME_REQUIRED},         {"details_for", IDS_DETAILS_FOR},
     {"edit_details_for", IDS_EDIT_DETAILS_FOR},   {"add_envvar", IDS_ADD_ENVVAR},
-    {"restart_service", IDS_RESTART_SERVICE},
+    {"restart_service", IDS_RESTART_SERVICE},     {"domain_changed", IDS_DOMAIN_CHANGED},
+    {"account_gone", IDS_ACCOUNT_GONE},           {"left_group", IDS_LEFT_GROUP},
 };
 
 }  // namespace

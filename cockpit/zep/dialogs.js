@@ -142,13 +142,19 @@ export function openDialog({ title, body, actions, cancel = "Cancel", onOpen }) 
 }
 
 // A message, with OK (and Cancel when asked): resolves true for OK.
-export async function messageBox(title, text, { withCancel = false, ok = "OK" } = {}) {
+export async function messageBox(title, text,
+                                 { withCancel = false, ok = "OK", cancel = "Cancel" } = {}) {
     const body = element("p", "zep-message", text);
     const closed = await openDialog({
         title,
         body,
         actions: [{ label: ok, kind: "primary", run: () => true }],
-        cancel: withCancel ? "Cancel" : null,
+        cancel: withCancel ? cancel : null,
     });
     return closed === ok;
+}
+
+// A question answered Yes or No: resolves true for Yes.
+export function askYesNo(title, text) {
+    return messageBox(title, text, { withCancel: true, ok: "Yes", cancel: "No" });
 }

@@ -2,7 +2,7 @@
 import { zepuser, asCheck, DONE, NO_ANSWER } from "./zepuser.js";
 import { UserList } from "./userlist.js";
 import {
-    element, button, field, checkbox, alertBox, openDialog, messageBox
+    element, button, field, checkbox, alertBox, openDialog, messageBox, askYesNo
 } from "./dialogs.js";
 
 const TITLE = "ZEP users";
@@ -36,9 +36,15 @@ function clearNotices() {
     $("zep-notices").replaceChildren();
 }
 
+// zepuser's words for a person here: its hints at its own switches mean nothing on
+// the page.
+function words(report) {
+    return report.msg.replace(/ \(--[^)]*\)/g, "");
+}
+
 // What a refusal or a silent account system said, shown in the dialog that asked.
 function said(controls, result) {
-    controls.problem(result.report.msg, result.status === NO_ANSWER ? "warning" : "danger");
+    controls.problem(words(result.report), result.status === NO_ANSWER ? "warning" : "danger");
 }
 
 // Runs a change; true when done. Otherwise the dialog shows why and nothing changed.
@@ -63,10 +69,6 @@ async function preview(controls, args, input) {
     return false;
 }
 
-function userByName(name) {
-    return state.users.find(u => u.name === name);
-}
-
 // The list is marked busy while it is asked for again: a reader waits, and so does a
 // click, for the rows that are coming.
 async function loadUsers(keepName) {
@@ -82,7 +84,7 @@ async function loadUsers(keepName) {
 async function fillUsers(keepName) {
     const result = await zepuser(["show"]);
     if (result.status !== DONE) {
-        notice(result.report.msg, result.status === NO_ANSWER ? "warning" : "danger");
+        notice(words(result.report), result.status === NO_ANSWER ? "warning" : "danger");
         return false;
     }
     state.mode = result.report.mode;
@@ -155,7 +157,7 @@ async function addByName() {
 async function pickAccount() {
     const result = await zepuser(["accounts"]);
     if (result.status !== DONE) {
-        await messageBox(TITLE, result.report.msg);
+        await messageBox(TITLE, words(result.report));
         return;
     }
     const body = element("div");
@@ -284,7 +286,7 @@ async function remove() {
         return;
     const result = await zepuser(["delete", entry.name]);
     if (result.status !== DONE) {
-        await messageBox(TITLE, result.report.msg);
+        await messageBox(TITLE, words(result.report));
     } else {
         clearNotices();
     }
@@ -334,7 +336,7 @@ async function edit(entry) {
     if (!entry) return;
     const fresh = await zepuser(["show", entry.name]);
     if (fresh.status !== DONE) {
-        await messageBox(TITLE, fresh.report.msg);
+        await messageBox(TITLE, words(fresh.report));
         return;
     }
     const user = fresh.report.users[0];
@@ -383,7 +385,8 @@ async function edit(entry) {
         template.disabled = !sameAs.checked;
         envButtons().forEach(b => { b.disabled = sameAs.checked });
     };
-    const showVariables = () => {
+    // The table is drawn anew; the focus goes back to the variable just handled.
+    const showVariables = focusName => {
         rows.replaceChildren();
         for (const [name, value] of [...variables].sort((a, b) => a[0] < b[0] ? -1 : 1)) {
             const row = element("tr");
@@ -397,20 +400,22 @@ async function edit(entry) {
                 const changed = await variableDialog("Change Environment Variable", name, value,
                                                      false);
                 if (changed) variables.set(name, changed.value);
-                showVariables();
+                showVariables(name);
             });
             const deleteButton = button("Delete", "link pf-m-danger");
             deleteButton.setAttribute("aria-label", "Delete " + name);
             deleteButton.addEventListener("click", () => {
                 variables.delete(name);
-                showVariables();
-                addVariable.focus();
+                showVariables(null);
             });
             actions.append(editButton, deleteButton);
             row.appendChild(cell);
             rows.appendChild(row);
+            if (focusName === name) editButton.dataset.focus = "true";
         }
         ownEnvironment();
+        if (focusName !== undefined)
+            (rows.querySelector("[data-focus]") || addVariable).focus();
     };
     addVariable.addEventListener("click", async () => {
         const added = await variableDialog(state.texts.add_envvar || "Add", "", "", true);
@@ -419,7 +424,7 @@ async function edit(entry) {
                 if (sameName(name, added.name)) variables.delete(name);
             variables.set(added.name, added.value);
         }
-        showVariables();
+        showVariables(added ? added.name : null);
     });
     sameAs.addEventListener("change", ownEnvironment);
     showVariables();
@@ -436,13 +441,13 @@ async function edit(entry) {
             wanted.push("--same-as", template.value);
         for (const [name, value] of variables)
             if (user.env[name] !== value) wanted.push("--env", name + "=" + value);
+        // A variable spelt anew is unset in its old spelling and set in the new one.
         for (const name of Object.keys(user.env))
-            if (![...variables.keys()].some(n => sameName(n, name)))
-                wanted.push("--unset-env", name);
+            if (!variables.has(name)) wanted.push("--unset-env", name);
         return wanted;
     };
     const closed = await openDialog({
-        title: formatted(state.texts.edit_details_for, user.name),
+        title: (state.texts.details_for || "") + user.name,
         body: form,
         actions: [
             { label: "OK", kind: "primary", run: controls => change(controls, args()) },
@@ -499,6 +504,10 @@ async function options() {
                 label: "OK",
                 kind: "primary",
                 run: async controls => {
+                    // As the dialog: a new domain could stop every ZEP account working.
+                    if (!domain.disabled && domain.value.trim() !== (current.domain || "") &&
+                        !await askYesNo("ZEP Administrator Options", state.texts.domain_changed))
+                        return false;
                     const result = await zepuser(args());
                     if (result.status !== DONE) {
                         said(controls, result);
@@ -522,10 +531,25 @@ async function options() {
 
 // --- The check -------------------------------------------------------------------
 
+// Each record whose account is not in order is offered for deletion, one question at a
+// time, as the program asks at its start.
+async function review(offered) {
+    for (const finding of offered) {
+        const question = finding.reason === "account gone" ? state.texts.account_gone
+                                                           : state.texts.left_group;
+        if (!await askYesNo("Check accounts", formatted(question, finding.name))) continue;
+        const result = await zepuser(["delete", finding.name]);
+        if (result.status !== DONE) await messageBox("Check accounts", words(result.report));
+    }
+    clearNotices();
+    await loadUsers();
+    list.focus();
+}
+
 async function check(atStart) {
     const result = await zepuser(["check", "--check"]);
     if (result.status !== DONE) {
-        notice(result.report.msg, result.status === NO_ANSWER ? "warning" : "danger");
+        notice(words(result.report), result.status === NO_ANSWER ? "warning" : "danger");
         return;
     }
     const offered = result.report.offered;
@@ -533,46 +557,31 @@ async function check(atStart) {
         if (!atStart) await messageBox("Check accounts", result.report.msg);
         return;
     }
-    if (atStart) {
-        notice(result.report.msg, "warning", { label: "Review", run: () => check(false) });
-        return;
-    }
-    const gone = offered.some(f => f.reason === "account gone");
-    const body = element("div");
-    body.appendChild(element("p", "zep-message", result.report.msg));
-    if (gone)
-        body.appendChild(element("p", null,
-                                 "The records of accounts that are gone can be deleted. " +
-                                 "An account that only left the group keeps its record."));
-    let applied = null;
-    const closed = await openDialog({
-        title: "Check accounts",
-        body,
-        actions: gone
-            ? [{
-                label: "Delete records of accounts that are gone",
-                kind: "danger",
-                run: async controls => {
-                    const run = await zepuser(["check", "--apply"]);
-                    if (run.status !== DONE) {
-                        said(controls, run);
-                        return false;
-                    }
-                    applied = run.report.msg;
-                    return true;
-                }
-            }]
-            : [],
-        cancel: gone ? "Cancel" : "Close",
-    });
-    if (closed) {
-        clearNotices();
-        await loadUsers();
-        await messageBox("Check accounts", applied);
-    }
+    if (atStart)
+        notice(result.report.msg, "warning",
+               { label: "Review", run: guarded(() => review(offered)) });
+    else
+        await review(offered);
 }
 
 // --- The page --------------------------------------------------------------------
+
+// One action at a time, however fast the clicks; what goes wrong outside a dialog
+// (the session gone, zepuser missing) is said above the list.
+let acting = false;
+function guarded(action) {
+    return async (...args) => {
+        if (acting) return;
+        acting = true;
+        try {
+            await action(...args);
+        } catch (error) {
+            notice(String(error.message || error));
+        } finally {
+            acting = false;
+        }
+    };
+}
 
 function showAccessNeeded() {
     $("zep-access").hidden = false;
@@ -584,20 +593,21 @@ async function openUsers() {
     $("zep-users").hidden = false;
     list = new UserList($("zep-user-list"), {
         label: "Users",
-        onChoose: entry => edit(entry),
+        onChoose: guarded(entry => edit(entry)),
         onSelect: entry => {
             $("zep-edit").disabled = !entry;
             $("zep-delete").disabled = !entry;
         },
     });
     $("zep-filter").addEventListener("input", event => list.filter(event.target.value));
-    $("zep-add").addEventListener("click", () => add());
-    $("zep-edit").addEventListener("click", () => edit());
-    $("zep-delete").addEventListener("click", () => remove());
-    $("zep-options").addEventListener("click", () => options());
-    $("zep-check").addEventListener("click", () => check(false));
+    $("zep-add").addEventListener("click", guarded(add));
+    $("zep-edit").addEventListener("click", guarded(() => edit()));
+    $("zep-delete").addEventListener("click", guarded(remove));
+    $("zep-options").addEventListener("click", guarded(options));
+    $("zep-check").addEventListener("click", guarded(() => check(false)));
+    const removeByKey = guarded(remove);
     list.box.addEventListener("keydown", event => {
-        if (event.key === "Delete") remove();
+        if (event.key === "Delete") removeByKey();
     });
     try {
         await Promise.all([loadTexts(), loadOptions()]);

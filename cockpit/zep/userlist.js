@@ -8,19 +8,19 @@ function folded(text) {
     return text.replace(/[A-Z]/g, c => c.toLowerCase());
 }
 
-export function compareListed(a, b) {
-    const x = folded(a);
-    const y = folded(b);
-    // Code points in order are UTF-8 bytes in order.
-    const ix = x[Symbol.iterator]();
-    const iy = y[Symbol.iterator]();
-    for (;;) {
-        const cx = ix.next();
-        const cy = iy.next();
-        if (cx.done || cy.done) return (cx.done ? 0 : 1) - (cy.done ? 0 : 1);
-        const d = cx.value.codePointAt(0) - cy.value.codePointAt(0);
-        if (d !== 0) return d;
-    }
+function isHighSurrogate(unit) {
+    return unit >= 0xd800 && unit <= 0xdbff;
+}
+
+// Keys folded once; code points in order are UTF-8 bytes in order.
+function compareKeys(x, y) {
+    const n = Math.min(x.length, y.length);
+    let i = 0;
+    while (i < n && x.charCodeAt(i) === y.charCodeAt(i)) i++;
+    if (i === n) return x.length - y.length;
+    // The unit that differs may be the second half of a pair: whole code points compare.
+    if (i > 0 && isHighSurrogate(x.charCodeAt(i - 1))) i--;
+    return x.codePointAt(i) - y.codePointAt(i);
 }
 
 let listCount = 0;
@@ -68,7 +68,9 @@ export class UserList {
     // The entries, sorted as the program sorts its lists; the filter keeps the entries
     // whose shown text or name holds it.
     setEntries(entries, keepName) {
-        this.entries = entries.slice().sort((a, b) => compareListed(a.display, b.display));
+        const keyed = entries.map(entry => ({ entry, key: folded(entry.display) }));
+        keyed.sort((a, b) => compareKeys(a.key, b.key));
+        this.entries = keyed.map(k => k.entry);
         this.filter(this.filterText || "", keepName);
     }
 

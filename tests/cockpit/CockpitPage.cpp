@@ -24,7 +24,10 @@ namespace {
 // A person acts once the page has settled; the mark a test puts on what it clicks
 // next, one at a time.
 const std::string kUnmark =
-    "if (document.querySelector('[aria-busy=true]')) return false;"
+    "const top = [...document.querySelectorAll('dialog[open]')].pop();"
+    "if (top ? top.getAttribute('aria-busy') === 'true' : "
+    "document.querySelector('[aria-busy=true]'))"
+    " return false;"
     "document.querySelectorAll('[data-zep-test]').forEach(n => "
     "n.removeAttribute('data-zep-test'));";
 

@@ -170,7 +170,7 @@ TEST_F(CockpitPage, EditsDetailsAndVariablesAsOneChangeAndShowsItFirst) {
     OpenPage();
     ChooseRow("jdoe (John Doe)");
     browser->Press(WebDriver::kEnter);
-    AwaitText("Edit details for user jdoe", true);
+    AwaitText("ZEP user details for: jdoe", true);
     AwaitText("ZEP_LANG", true);
     TypeInto("Home directory", std::string(WebDriver::kEnd) + "/zep");
     ClickOn("dialog[open] input[type=checkbox]");  // Give Administrator Rights
@@ -236,26 +236,41 @@ TEST_F(CockpitPage, OptionsChangeHowTheListNamesUsers) {
     EXPECT_EQ(AccessibilityFindings(), "");
     ClickOn("#zep-name-display");
     browser->Press(std::string(WebDriver::kEnd) + WebDriver::kEnter);
+    TypeInto("Authentication Domain", "CORP");
+    ClickButton("OK");
+    AwaitText("You have changed the authentification domain.", true);
+    ClickButton("No");
+    AwaitText("Name Display", true);
+    EXPECT_EQ(regtest::ReadRaw(kSettingsPath, "Domain"), "<absent>") << "stored after No";
+    ClickButton("OK");
+    ClickButton("Yes");
+    AwaitText("You must stop and restart the ZEP service", true);
     ClickButton("OK");
     AwaitNoDialog();
     AwaitText("John Doe (jdoe)");
     EXPECT_EQ(regtest::ReadRaw(kSettingsPath, "NameDisplay"), std::string("\x03\0\0\0", 4));
+    EXPECT_EQ(ReadString(kSettingsPath, "Domain"), "CORP");
 }
 
-TEST_F(CockpitPage, TheCheckOffersToDeleteTheRecordOfAnAccountThatIsGone) {
+TEST_F(CockpitPage, TheCheckAsksAboutEachRecordWhoseAccountIsNotInOrder) {
     AddZepUser("jdoe", 1001, "John Doe");
+    AddZepUser("bwayne", 1002, "Bruce Wayne");
+    SetGroupMembers({"jdoe"});
     ASSERT_TRUE(regtest::SetString(UserKey("ghost").c_str(), "HOMEDIR", "/home/ghost"));
     OpenPage();
     AwaitText("ghost: the account is gone");
+    AwaitText("bwayne: the account has left the group ZEP_USERS");
     ClickButton("Review", false);
-    AwaitText("Check accounts", true);
+    AwaitText("The user bwayne has been manually removed from the ZEP user group.", true);
     Shoot("cockpit-check");
     EXPECT_EQ(AccessibilityFindings(), "");
-    ClickButton("Delete records of accounts that are gone");
-    AwaitText("ghost: record deleted", true);
-    ClickButton("OK");
+    ClickButton("No");
+    AwaitText("The user ghost has been deleted", true);
+    ClickButton("Yes");
+    AwaitNoDialog();
+    AwaitText("2 ZEP users");
     EXPECT_FALSE(KeyExists(UserKey("ghost").c_str()));
-    AwaitText("1 ZEP user");
+    EXPECT_TRUE(KeyExists(UserKey("bwayne").c_str())) << "kept when the person said No";
 }
 
 TEST_F(CockpitPage, WithoutAdministrativeAccessThePageSaysSoAndChangesNothing) {

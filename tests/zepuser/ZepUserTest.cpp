@@ -225,6 +225,14 @@ TEST_F(ZepUserCommand, VariablesAreSetUnsetAndMadeExclusiveWithoutRegardToCase) 
         2);
     EXPECT_NE(Shown("alice").find("\"env\": {\"LANG\": \"de\"}"), std::string::npos)
         << Shown("alice");
+
+    // Unset in one spelling and set in another: the variable is spelt anew.
+    EXPECT_EQ(
+        Run({"set", "alice", "--unset-env", "LANG", "--env", "Lang=fr", "--detailed-exitcodes"})
+            .status,
+        2);
+    EXPECT_NE(Shown("alice").find("\"env\": {\"Lang\": \"fr\"}"), std::string::npos)
+        << Shown("alice");
 }
 
 TEST_F(ZepUserCommand, TheTemplateIsSetAndTakenAway) {
