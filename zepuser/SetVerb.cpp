@@ -164,6 +164,27 @@ bool AccountHome(const std::string& name, std::string& home, Outcome& outcome) {
     return false;
 }
 
+// The account dialog's fields besides the name and home.
+bool DetailsGiven(const Request& request) {
+    return request.fullName || request.description || request.password;
+}
+
+// An account that exists is the account system's to describe. With --create-account
+// the fields are for an account made here, and are said to be left alone; without it
+// they would be stored nowhere, and saying "nothing to change" would not be true.
+bool ExistingAccountDetailsRefused(const Request& request, Outcome& outcome) {
+    if (!DetailsGiven(request)) return false;
+    if (request.createAccount) {
+        outcome.Say("the account " + *request.name +
+                    " exists: its full name, description and password are left as they are");
+        return false;
+    }
+    return !Refuse(outcome,
+                   "the account " + *request.name +
+                       " exists: its full name, description and password are set only when "
+                       "--create-account makes it");
+}
+
 // What keeps the account, existing or to be made, from becoming a ZEP user: asked in
 // full before the first write, with check as without.
 bool AccountUserRefused(const Request& request, bool exists, Outcome& outcome) {
@@ -177,6 +198,8 @@ bool AccountUserRefused(const Request& request, bool exists, Outcome& outcome) {
             return !Refuse(outcome,
                            Message(IDS_NO_SUCH_USER, name) + " (--create-account makes it)");
         if (AccountRefused(request, outcome)) return true;
+    } else if (ExistingAccountDetailsRefused(request, outcome)) {
+        return true;
     } else if (IsSystemAccount(name.c_str())) {
         return !Refuse(outcome, name + " is a system account and cannot be a ZEP user.");
     } else if (RefuseName(name, outcome)) {
@@ -339,6 +362,48 @@ bool RestoreAccount(const Request& request, const std::string& name, const std::
     return false;
 }
 
+// What the user details dialog would change in a record of registry-password mode: a
+// password given is always stored anew, as it cannot be read back.
+std::vector<std::string> RecordDetailChanges(const Request& request, const std::string& name) {
+    std::vector<std::string> said;
+    if (!IsRegistryMode() || !DetailsGiven(request)) return said;
+    // --create-account's fields are for a record made here.
+    if (request.createAccount) return said;
+    CString home, fullName, description;
+    ReadUserDetails(name.c_str(), home, fullName, description);
+    if (request.fullName && *request.fullName != fullName.str())
+        said.push_back("full name " + *request.fullName);
+    if (request.description && *request.description != description.str())
+        said.push_back("description " + *request.description);
+    if (request.password) said.push_back("password");
+    return said;
+}
+
+bool StoreRecordDetails(const Request& request, const std::string& name, Outcome& outcome) {
+    const auto given = [](const std::optional<std::string>& text) {
+        return text ? text->c_str() : nullptr;
+    };
+    if (UpdateUserRecord(name.c_str(), nullptr, given(request.password), given(request.fullName),
+                         given(request.description)))
+        return true;
+    outcome.Fail(Outcome::kRefused, LoadedMessage(IDS_UPDATE_FAILED));
+    return false;
+}
+
+// The record's state and its details in one commit.
+bool ApplyWhole(const Request& request, const std::string& name, const UserState& current,
+                const UserState& wanted, bool details, Outcome& outcome) {
+    RegWriteScope whole;
+    if (Apply(name, current, wanted, outcome) &&
+        (!details || StoreRecordDetails(request, name, outcome))) {
+        if (whole.End() == ERROR_SUCCESS) return true;
+        outcome.Fail(Outcome::kRefused, LoadedMessage(IDS_UPDATE_FAILED));
+        return false;
+    }
+    whole.Cancel();
+    return false;
+}
+
 // The home as a record keeps it, for a user that exists as for a new one.
 bool HomeRefused(const Request& request, Outcome& outcome) {
     if (!request.home) return false;
@@ -366,19 +431,34 @@ Outcome SetUser(const Request& request, MessageLog& log) {
         !(before && before->sameAs && SameName(*before->sameAs, *request.sameAs)) &&
         !TemplateAllowed(name, *request.sameAs, outcome))
         return outcome;
+    if (before && !IsRegistryMode() && UserExists(name.c_str()) &&
+        ExistingAccountDetailsRefused(request, outcome))
+        return outcome;
+    if (before && request.password && request.password->size() > kMaxPassword) {
+        outcome.Fail(Outcome::kRefused,
+                     "the password is longer than 14 characters, as the account dialog takes it");
+        return outcome;
+    }
     UserState current;
+    std::vector<std::string> details;
     if (before) {
         current = *before;
         if (!RestoreAccount(request, name, current.home, log, outcome)) return outcome;
+        details = RecordDetailChanges(request, name);
+        if (IsRegistryMode() && request.createAccount && DetailsGiven(request))
+            outcome.Say("the record " + name +
+                        " exists: its full name, description and password are left as they are");
     } else if (!AddNewUser(request, log, outcome, current)) {
         outcome.after = ToJson(ReadUserState(name));
         return outcome;
     }
     const UserState wanted = Wanted(request, current);
-    const std::vector<std::string> changes = Differences(current, wanted);
+    std::vector<std::string> changes = Differences(current, wanted);
+    changes.insert(changes.end(), details.begin(), details.end());
     if (!changes.empty()) {
         outcome.changed = true;
-        if (!request.check && !Apply(name, current, wanted, outcome)) {
+        if (!request.check &&
+            !ApplyWhole(request, name, current, wanted, !details.empty(), outcome)) {
             // Nothing of the details was written; a record made in this run stays made.
             outcome.changed = !before;
             outcome.after = ToJson(ReadUserState(name));

@@ -618,6 +618,52 @@ TEST_F(ZepUserCommand, NewRefusesAZepUserOrAnAccountThatExistsAlready) {
     EXPECT_TRUE(KeyExists(UserPath("carol").c_str()));
 }
 
+// What the account dialog asks besides the name and home: stored where it can be, and
+// never said to be in order when it was left alone.
+TEST_F(ZepUserCommand, ARecordsDetailsChangeAsTheUserDetailsDialogChangesThem) {
+    UseRegistryMode();
+    ASSERT_EQ(Run({"set", "zed", "--create-account", "--home", "/srv/zed", "--full-name", "Zed",
+                   "--password-stdin"},
+                  "first\n")
+                  .status,
+              0);
+    const std::string firstPassword = ReadRaw(UserPath("zed").c_str(), "VRNKPW");
+    Result changed = Run({"set", "zed", "--full-name", "Zed Zero", "--description", "Ops",
+                          "--password-stdin", "--json"},
+                         "second\n");
+    EXPECT_EQ(changed.status, 0) << changed.out;
+    EXPECT_NE(changed.out.find("zed changed: full name Zed Zero; description Ops; password"),
+              std::string::npos)
+        << changed.out;
+    EXPECT_EQ(ReadString(UserPath("zed").c_str(), "FULLNAME"), "Zed Zero");
+    EXPECT_EQ(ReadString(UserPath("zed").c_str(), "DESCRIPTION"), "Ops");
+    EXPECT_NE(ReadRaw(UserPath("zed").c_str(), "VRNKPW"), firstPassword);
+    EXPECT_EQ(Run({"set", "zed", "--full-name", "Zed Zero", "--detailed-exitcodes"}).status, 0);
+
+    // --create-account's fields are for a record made here: left alone, and said so.
+    Result again = Run({"set", "zed", "--create-account", "--home", "/srv/zed", "--full-name",
+                        "Other", "--json", "--detailed-exitcodes"});
+    EXPECT_EQ(again.status, 0) << again.out;
+    EXPECT_NE(again.out.find("are left as they are"), std::string::npos) << again.out;
+    EXPECT_EQ(ReadString(UserPath("zed").c_str(), "FULLNAME"), "Zed Zero");
+}
+
+TEST_F(ZepUserCommand, AnExistingAccountsDescriptionIsRefusedNotIgnored) {
+    MakeZepUser("alice");
+    Result refused = Run({"set", "alice", "--description", "Ops", "--json"});
+    EXPECT_EQ(refused.status, 1) << refused.out;
+    EXPECT_NE(refused.out.find("set only when --create-account makes it"), std::string::npos)
+        << refused.out;
+    EXPECT_EQ(Run({"set", "bob", "--description", "Ops"}).status, 1) << "a new record too";
+    EXPECT_FALSE(KeyExists(UserPath("bob").c_str()));
+
+    Result declared = Run({"set", "alice", "--create-account", "--description", "Ops", "--json",
+                           "--detailed-exitcodes"});
+    EXPECT_EQ(declared.status, 0) << declared.out;
+    EXPECT_NE(declared.out.find("are left as they are"), std::string::npos) << declared.out;
+    EXPECT_EQ(fake.CountCalls("AddNtUser"), 0);
+}
+
 TEST_F(ZepUserCommand, TextsAreTheProgramsOwn) {
     Result result = Run({"texts", "--json"});
     EXPECT_EQ(result.status, 0);
