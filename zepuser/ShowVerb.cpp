@@ -3,6 +3,7 @@
 #include "app/CAdminApp.h"
 #include "store/DisplayName.h"
 #include "store/RegKey.h"
+#include "store/RegValue.h"
 #include "store/RegistryPaths.h"
 #include "store/UserRecords.h"
 #include "zepuser/Setup.h"
@@ -11,28 +12,38 @@
 
 namespace {
 
-// The full name as the mode keeps it; empty when there is none.
-std::string FullNameOf(const std::string& name) {
+// The full name as the mode keeps it, and a record's description; empty when there is
+// none (an account's description is the account system's).
+struct Names {
+    std::string fullName;
+    std::string description;
+};
+
+Names NamesOf(const std::string& name) {
     RegKey record;
     if (IsRegistryMode()) record.Open(HKEY_LOCAL_MACHINE, UserKeyPath(name.c_str()), KEY_READ);
-    CString fullName;
+    CString fullName, description;
     ReadFullName(record, name.c_str(), fullName);
-    return fullName.str();
+    if (record) ReadStringValue(record, "DESCRIPTION", description);
+    return {fullName.str(), description.str()};
 }
 
 Json Shown(const UserState& state, std::vector<std::string>& listing) {
     const char* account = AccountAnswer(state.name.c_str());
-    const std::string fullName = FullNameOf(state.name);
+    const Names names = NamesOf(state.name);
     listing.push_back(state.name);
     listing.push_back("  home: " + state.home);
     listing.push_back(std::string("  administrator: ") + (state.admin ? "yes" : "no"));
     listing.push_back("  same as: " + state.sameAs.value_or("-"));
     listing.push_back(std::string("  account: ") + account);
     for (const auto& [name, value] : state.env) listing.push_back("  " + name + "=" + value);
-    return state.ToJson()
-        .Set("account", Json::Text(account))
-        .Set("full_name", Json::Text(fullName))
-        .Set("display", Json::Text(ListedName(state.name.c_str(), fullName.c_str()).str()));
+    Json shown = state.ToJson()
+                     .Set("account", Json::Text(account))
+                     .Set("full_name", Json::Text(names.fullName))
+                     .Set("display",
+                          Json::Text(ListedName(state.name.c_str(), names.fullName.c_str()).str()));
+    if (IsRegistryMode()) shown.Set("description", Json::Text(names.description));
+    return shown;
 }
 
 }  // namespace

@@ -208,21 +208,24 @@ async function pickAccount() {
     if (closed === "Create new user") return newAccount();
 }
 
-function accountForm() {
+// The account dialog: empty for a new account or record, or a record's as stored.
+function accountForm(record) {
     const form = element("form", "pf-c-form");
     form.addEventListener("submit", event => event.preventDefault());
     const personal = element("fieldset");
     personal.appendChild(element("legend", "pf-c-title pf-m-md", "Personal Details"));
-    const fields = { name: field(personal, "User Name", { autocomplete: "off" }) };
+    const text = value => ({ value: value || "", autocomplete: "off" });
+    const fields = { name: field(personal, "User Name", text(record && record.name)) };
+    fields.name.readOnly = !!record;
     // An account of the machine takes no full name from here; a record keeps it.
     if (state.mode === "registry-password")
-        fields.fullName = field(personal, "Full Name", { autocomplete: "off" });
-    fields.description = field(personal, "Description", { autocomplete: "off" });
+        fields.fullName = field(personal, "Full Name", text(record && record.full_name));
+    fields.description = field(personal, "Description", text(record && record.description));
     const account = element("fieldset");
     account.appendChild(element("legend", "pf-c-title pf-m-md", "Account Details"));
     fields.password = field(account, "Password", { type: "password", autocomplete: "new-password" });
     fields.confirm = field(account, "Confirm", { type: "password", autocomplete: "new-password" });
-    fields.home = field(account, "Home Path", { autocomplete: "off" });
+    fields.home = field(account, "Home Path", text(record && record.home));
     form.append(personal, account);
     return { form, fields };
 }
@@ -274,6 +277,50 @@ async function newAccount() {
     fields.password.value = "";
     fields.confirm.value = "";
     if (closed === "OK") return madeZepUser(fields.name.value.trim());
+}
+
+// A record's own details, as the user details dialog changes them: only what was
+// changed is sent, the password only when one was typed. The home stored, or null.
+async function recordDetails(user) {
+    const { form, fields } = accountForm(user);
+    const args = controls => {
+        if (fields.password.value !== fields.confirm.value) {
+            controls.problem(state.texts.password_mismatch);
+            return null;
+        }
+        const wanted = ["set", user.name];
+        if (fields.fullName.value !== user.full_name)
+            wanted.push("--full-name", fields.fullName.value);
+        if (fields.description.value !== user.description)
+            wanted.push("--description", fields.description.value);
+        if (fields.home.value.trim() !== user.home) wanted.push("--home", fields.home.value.trim());
+        if (fields.password.value) wanted.push("--password-stdin");
+        return wanted;
+    };
+    let stored = null;
+    const closed = await openDialog({
+        title: formatted(state.texts.edit_details_for, user.name),
+        body: form,
+        actions: [{
+            label: "OK",
+            kind: "primary",
+            run: async controls => {
+                const wanted = args(controls);
+                if (!wanted) return false;
+                if (wanted.length > 2 &&
+                    !await change(controls, wanted, fields.password.value + "\n"))
+                    return false;
+                stored = fields.home.value.trim();
+                user.full_name = fields.fullName.value;
+                user.description = fields.description.value;
+                return true;
+            }
+        }],
+        onOpen: () => fields.fullName.focus(),
+    });
+    fields.password.value = "";
+    fields.confirm.value = "";
+    return closed === "OK" ? stored : null;
 }
 
 // --- Delete ----------------------------------------------------------------------
@@ -348,6 +395,19 @@ async function edit(entry) {
     general.appendChild(element("legend", "pf-c-title pf-m-md", "General"));
     const home = field(general, "Home directory", { value: user.home, autocomplete: "off" });
     const admin = checkbox(general, "Give Administrator Rights", user.admin);
+    if (state.mode === "registry-password") {
+        const details = button("User Details", "secondary");
+        details.addEventListener("click", async () => {
+            const stored = await recordDetails(user);
+            if (stored === null) return;
+            // What was just stored is what this dialog has now, not the old home.
+            user.home = stored;
+            home.value = stored;
+            await loadUsers(user.name);
+            details.focus();
+        });
+        general.appendChild(details);
+    }
 
     const environment = element("fieldset");
     environment.appendChild(element("legend", "pf-c-title pf-m-md", "Environment"));

@@ -127,6 +127,23 @@ TEST_F(CockpitPage, InRegistryPasswordModeAddMakesARecordWithItsFullName) {
     EXPECT_NE(stored, "<absent>");
     EXPECT_FALSE(Contains(stored, "Tr0ub4dor")) << "the password stored in the clear";
     EXPECT_FALSE(Contains(root.Read("etc/passwd"), "zed")) << "a record made an account";
+
+    // The record's own details, from its details.
+    browser->Press(WebDriver::kEnter);
+    ClickButton("User Details");
+    AwaitText("Edit details for user zed", true);
+    TypeInto("Full Name", " II");
+    TypeInto("Password", "N3wer&Better");
+    TypeInto("Confirm", "N3wer&Better");
+    ClickButton("OK");
+    AwaitText("ZEP user details for: zed", true);
+    ClickButton("Cancel");
+    AwaitNoDialog();
+    AwaitText("zed (Zed Zero II)");
+    EXPECT_EQ(ReadString(UserKey("zed").c_str(), "FULLNAME"), "Zed Zero II");
+    const std::string changed = ReadString(UserKey("zed").c_str(), "VRNKPW");
+    EXPECT_NE(changed, stored) << "the new password was not stored";
+    EXPECT_FALSE(Contains(changed, "N3wer")) << "the password stored in the clear";
 }
 
 // Many users: the page holds the rows in sight, not one per user, and the keys reach
