@@ -74,7 +74,7 @@ bool StoredVariableName(const std::string& name, std::string& error) {
 
 const std::set<std::string> kChanging = {"set", "delete", "check", "options"};
 // The verbs that only read.
-const std::set<std::string> kReading = {"show", "accounts", "texts"};
+const std::set<std::string> kReading = {"show", "list", "accounts", "texts"};
 
 const std::map<std::string, Option>& Options() {
     static const std::map<std::string, Option> options = {
@@ -232,7 +232,7 @@ const std::map<std::string, Option>& Options() {
           }}},
         {"--json",
          {Takes::Flag,
-          {"show", "accounts", "texts", "set", "delete", "check", "options"},
+          {"show", "list", "accounts", "texts", "set", "delete", "check", "options"},
           [](Request& r, const std::string&, std::string& e) {
               return OnceFlag(r.json, "--json", e);
           }}},
@@ -278,7 +278,7 @@ bool IsReadingVerb(const std::string& verb) {
 
 bool ParseCommandLine(const std::vector<std::string>& args, Request& request, std::string& error) {
     if (args.empty()) {
-        error = "a verb is needed: show, accounts, texts, set, delete, check or options";
+        error = "a verb is needed: show, list, accounts, texts, set, delete, check or options";
         return false;
     }
     request.verb = args[0];
@@ -325,6 +325,7 @@ bool ParseCommandLine(const std::vector<std::string>& args, Request& request, st
 const char* UsageText() {
     return "usage:\n"
            "  zepuser show [NAME] [--json]\n"
+           "  zepuser list [--json]          every ZEP user as the main list shows it\n"
            "  zepuser accounts [--json]      the accounts that are not ZEP users yet\n"
            "  zepuser texts [--json]         the messages the program asks with\n"
            "  zepuser set NAME [--home DIR] [--admin yes|no] [--same-as USER|--no-same-as]\n"
@@ -335,6 +336,6 @@ const char* UsageText() {
            "  zepuser check [--apply]\n"
            "  zepuser options [--name-display 0|1|2|3] [--domain DOMAIN|--no-domain]\n"
            "                  [--add-by-name yes|no]\n"
-           "every verb but show, accounts and texts also takes --check, --diff, --json and "
+           "every verb but show, list, accounts and texts also takes --check, --diff, --json and "
            "--detailed-exitcodes\n";
 }

@@ -8,6 +8,8 @@
 // mode and domain are set up by the caller; what the program's code says goes to log,
 // and whatever a verb leaves there is reported after its own messages.
 Outcome ShowUsers(const Request& request);
+// Every ZEP user as the main list shows it, with its template: what a front end lists.
+Outcome ListUsers();
 // The accounts the pick list offers: those not yet ZEP users.
 Outcome ListAccounts();
 // The messages a front end asks a person with, as the program words them.

@@ -35,6 +35,7 @@ Outcome Run(const Request& request, MessageLog& log) {
     Outcome outcome;
     if (!Prepare(outcome)) return outcome;
     if (request.verb == "show") return ShowUsers(request);
+    if (request.verb == "list") return ListUsers();
     if (request.verb == "accounts") return ListAccounts();
     if (request.verb == "texts") return ListTexts();
     if (request.verb == "set") return SetUser(request, log);

@@ -82,7 +82,7 @@ async function loadUsers(keepName) {
 }
 
 async function fillUsers(keepName) {
-    const result = await zepuser(["show"]);
+    const result = await zepuser(["list"]);
     if (result.status !== DONE) {
         notice(words(result.report), result.status === NO_ANSWER ? "warning" : "danger");
         return false;

@@ -536,7 +536,7 @@ class ShowAndAccounts : public ZepUserCommand, public ::testing::WithParamInterf
 TEST_P(ShowAndAccounts, NameEachUserAsTheListsDo) {
     fake.users["alice"].fullName = "Alice Liddell";
     MakeZepUser("alice");
-    MakeZepUser("bob");
+    MakeZepUser("bob", "alice");
     fake.users["carol"].fullName = "Carol Ann";
     ASSERT_TRUE(SetDword(kSettingsPath, "NameDisplay", static_cast<DWORD>(GetParam().nameDisplay)));
 
@@ -549,6 +549,17 @@ TEST_P(ShowAndAccounts, NameEachUserAsTheListsDo) {
         << shown.out;
     EXPECT_NE(shown.out.find("\"full_name\": \"\", \"display\": \"bob\""), std::string::npos)
         << shown.out;
+
+    // The list reads what the main list reads, and each user's template.
+    Result listed = Run({"list", "--json"});
+    ASSERT_EQ(listed.status, 0) << listed.err;
+    EXPECT_EQ(listed.out, std::string("{\"changed\": false, \"msg\": \"\", \"mode\": \"account\", "
+                                      "\"users\": [{\"name\": \"alice\", \"full_name\": "
+                                      "\"Alice Liddell\", \"display\": \"") +
+                              GetParam().withFullName +
+                              "\", \"same_as\": null}, {\"name\": \"bob\", \"full_name\": "
+                              "\"\", \"display\": \"bob\", \"same_as\": \"alice\"}]}\n");
+    EXPECT_TRUE(listed.wroteNothing);
 
     Result accounts = Run({"accounts", "--json"});
     ASSERT_EQ(accounts.status, 0) << accounts.err;
@@ -697,6 +708,7 @@ INSTANTIATE_TEST_SUITE_P(
     ZepUser, WritingNothing,
     ::testing::Values(Quiet{{"show"}, true}, Quiet{{"show", "alice", "--json"}, true},
                       Quiet{{"accounts"}, true}, Quiet{{"texts", "--json"}, true},
+                      Quiet{{"list"}, true},
                       Quiet{{"set", "alice", "--admin", "yes", "--check"}, true},
                       Quiet{{"delete", "alice", "--check"}, true},
                       Quiet{{"check", "--apply", "--check"}, true},
