@@ -33,6 +33,9 @@ export function zepuser(args, input) {
             const report = output ? parsed(output) : null;
             if (report && error.exit_status !== undefined)
                 resolve({ status: error.exit_status, report });
+            else if (error.problem === "not-found")
+                reject(new NotRun("zepuser is not installed on this host: " +
+                                  "the zepadmin package brings it."));
             else
                 reject(new NotRun(cockpit.message(error)));
         });

@@ -102,15 +102,28 @@ void CockpitPage::TearDown() {
     if (!runtimeDir_.empty()) fs::remove_all(runtimeDir_, ignored);
 }
 
-void CockpitPage::StartCockpit(bool asNobody) {
+std::vector<std::string> CockpitPage::SessionEnvironment() const {
+    std::vector<std::string> environment = {
+        "PATH=" + std::string(ZEPUSER_DIR) + ":/usr/sbin:/usr/bin:/sbin:/bin",
+        "XDG_DATA_DIRS=" + share_ + ":/usr/share",
+        "LANG=C.UTF-8",
+        "ZEPADMIN_HIVE=" + hive.Path(),
+    };
+    if (!onMachineAccounts) environment.push_back("VRNKSEC_ROOT=" + root.Dir());
+    for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"})
+        PassOn(name, environment);
+    return environment;
+}
+
+void CockpitPage::StartCockpit(bool asNobody, bool login) {
     port = FreePort();
-    std::string share = ZEP_COCKPIT_SHARE;
+    share_ = ZEP_COCKPIT_SHARE;
     std::vector<std::string> command;
     if (asNobody) {
         // A copy that nobody may read, as the build may lie in a folder only root enters.
-        share = runtimeDir_ + "/share";
-        fs::create_directories(share);
-        fs::copy(std::string(ZEP_COCKPIT_SHARE) + "/cockpit", share + "/cockpit",
+        share_ = runtimeDir_ + "/share";
+        fs::create_directories(share_);
+        fs::copy(std::string(ZEP_COCKPIT_SHARE) + "/cockpit", share_ + "/cockpit",
                  fs::copy_options::recursive);
         for (const auto& entry : fs::recursive_directory_iterator(runtimeDir_))
             chmod(entry.path().c_str(), entry.is_directory() ? 0755 : 0644);
@@ -118,17 +131,10 @@ void CockpitPage::StartCockpit(bool asNobody) {
         command = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
     }
     command.insert(command.end(), {COCKPIT_WS, "--no-tls", "--address", "127.0.0.1", "--port",
-                                   std::to_string(port), "--local-session=cockpit-bridge"});
-    std::vector<std::string> environment = {
-        "PATH=" + std::string(ZEPUSER_DIR) + ":/usr/sbin:/usr/bin:/sbin:/bin",
-        "XDG_DATA_DIRS=" + share + ":/usr/share",
-        "HOME=" + runtimeDir_,
-        "LANG=C.UTF-8",
-        "ZEPADMIN_HIVE=" + hive.Path(),
-    };
-    if (!onMachineAccounts) environment.push_back("VRNKSEC_ROOT=" + root.Dir());
-    for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"})
-        PassOn(name, environment);
+                                   std::to_string(port)});
+    if (!login) command.push_back("--local-session=cockpit-bridge");
+    std::vector<std::string> environment = SessionEnvironment();
+    environment.push_back("HOME=" + runtimeDir_);
     cockpit = std::make_unique<ChildProcess>(command, environment);
     ASSERT_TRUE(cockpit->Started());
     for (int i = 0; i < 100 && !Listening(port); ++i)

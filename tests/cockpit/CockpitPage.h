@@ -21,8 +21,11 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    // Starts Cockpit as root, or as the user nobody (who has no administrative access).
-    void StartCockpit(bool asNobody = false);
+    // Starts Cockpit as root, or as the user nobody (who has no administrative access);
+    // with login, behind its login page instead of a session of its own.
+    void StartCockpit(bool asNobody = false, bool login = false);
+    // What the session's zepuser needs: where it is, the page and the hive.
+    std::vector<std::string> SessionEnvironment() const;
     // Opens the page itself, and waits until it has asked the host what it shows.
     void OpenPage();
     // The page's own text, or a dialog's when one is open.
@@ -59,4 +62,5 @@ protected:
 
 private:
     std::string runtimeDir_;
+    std::string share_ = ZEP_COCKPIT_SHARE;
 };
