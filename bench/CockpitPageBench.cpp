@@ -1,6 +1,7 @@
-// The ZEP users page in Cockpit: from the page asked for to its list filled, in a real
-// headless Chromium behind the real cockpit-ws, beside the program's own start on the
-// same data in the same iteration; and a jump to the list's end with the End key.
+// The ZEP users page in Cockpit: from the page asked for to its list filled (and to
+// the check of every account done), in a real headless Chromium behind the real
+// cockpit-ws, beside the program's own start on the same data in the same iteration;
+// and a jump to the list's end with the End key.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -67,7 +68,7 @@ void CockpitPageToFilledList(benchmark::State& state) {
     const std::vector<std::string> settings = {
         "ZEPADMIN_HIVE=" + data.hivePath,
         "VRNKSEC_ROOT=" + (registryMode ? data.registryDir : data.rootDir)};
-    double pageSeconds = 0, programSeconds = 0, endSeconds = 0;
+    double pageSeconds = 0, programSeconds = 0, endSeconds = 0, checkedSeconds = 0;
     for (auto _ : state) {
         browser.Go("about:blank");
         const auto start = Clock::now();
@@ -77,6 +78,9 @@ void CockpitPageToFilledList(benchmark::State& state) {
             return;
         }
         const double page = std::chrono::duration<double>(Clock::now() - start).count();
+        // The check of every account behind the list, which the page shows when done.
+        browser.WaitFor("return document.body.dataset.checked === 'true'", 600000);
+        checkedSeconds += std::chrono::duration<double>(Clock::now() - start).count();
         // The list's end, as a person reaches it from the first row.
         browser.Script("const list = document.querySelector('[role=listbox]'); list.focus();");
         const auto end = Clock::now();
@@ -99,6 +103,8 @@ void CockpitPageToFilledList(benchmark::State& state) {
     }
     state.counters["program_ms"] =
         benchmark::Counter(programSeconds * 1000, benchmark::Counter::kAvgIterations);
+    state.counters["checked_ms"] =
+        benchmark::Counter(checkedSeconds * 1000, benchmark::Counter::kAvgIterations);
     state.counters["end_key_ms"] =
         benchmark::Counter(endSeconds * 1000, benchmark::Counter::kAvgIterations);
     state.counters["time_ratio"] = programSeconds > 0 ? pageSeconds / programSeconds : 0;

@@ -6,6 +6,8 @@
 #include "res/resource.h"
 #include "seclib/VRNKSec.h"
 #include "store/ConsistencyCheck.h"
+#include "store/RegKey.h"
+#include "store/RegValue.h"
 #include "store/RegistryPaths.h"
 #include "store/UserRecords.h"
 #include "zepuser/UserState.h"
@@ -36,15 +38,26 @@ bool Examine(const std::vector<std::string>& users, std::vector<Finding>& findin
     return true;
 }
 
-// Each user that takes a template, as stored, with its template's name folded.
+// Each user that takes a template, as stored, with its template's name folded: only
+// the template is read of each record.
 std::vector<std::pair<std::string, std::string>> Templates(const std::vector<std::string>& users) {
     std::vector<std::pair<std::string, std::string>> templates;
+    RegKey records;
+    if (records.Open(HKEY_LOCAL_MACHINE, kUsersPath, KEY_READ) != ERROR_SUCCESS) return templates;
     for (const std::string& user : users) {
-        std::optional<UserState> state = ReadStoredUserState(user);
-        if (state && state->sameAs)
-            templates.emplace_back(user, registry::FoldName(*state->sameAs));
+        RegKey record;
+        CString sameAs;
+        if (record.Open(records, user.c_str(), KEY_READ) == ERROR_SUCCESS &&
+            ReadStringValue(record, "ENVSAMEAS", sameAs))
+            templates.emplace_back(user, registry::FoldName(sameAs.str()));
     }
     return templates;
+}
+
+bool AnyGone(const std::vector<Finding>& findings) {
+    for (const Finding& finding : findings)
+        if (finding.gone) return true;
+    return false;
 }
 
 // The folded names of the records whose accounts are gone that can go: not one that a
@@ -109,7 +122,10 @@ Outcome CheckUsers(const Request& request) {
     if (!Examine(users, findings, outcome)) return report();
     // Only an account that is certainly gone loses its record; one that merely left the
     // group may be coming back.
-    const auto templates = Templates(users);
+    // Templates matter only to what could be deleted.
+    const auto templates = request.apply && AnyGone(findings)
+                               ? Templates(users)
+                               : std::vector<std::pair<std::string, std::string>>();
     const std::set<std::string> going =
         request.apply ? Going(findings, templates) : std::set<std::string>();
     std::vector<std::string> deleting;

@@ -669,13 +669,17 @@ async function openUsers() {
     list.box.addEventListener("keydown", event => {
         if (event.key === "Delete") removeByKey();
     });
+    // The list is there to use while the check looks at every account behind it.
     try {
         await Promise.all([loadTexts(), loadOptions()]);
-        if (await loadUsers()) await check(true);
+        const listed = await loadUsers();
+        document.body.dataset.ready = "true";
+        if (listed) await check(true);
     } catch (error) {
         notice(String(error.message || error));
     }
     document.body.dataset.ready = "true";
+    document.body.dataset.checked = "true";
 }
 
 function start() {
@@ -685,6 +689,7 @@ function start() {
         if (permission.allowed === false) {
             showAccessNeeded();
             document.body.dataset.ready = "true";
+            document.body.dataset.checked = "true";
         } else if (permission.allowed === true && !opened) {
             opened = true;
             openUsers();

@@ -149,7 +149,7 @@ std::string CockpitPage::Url() const {
 void CockpitPage::OpenPage() {
     if (!cockpit) StartCockpit();
     browser->Go(Url());
-    ASSERT_TRUE(browser->WaitFor("return document.body.dataset.ready === 'true'"))
+    ASSERT_TRUE(browser->WaitFor("return document.body.dataset.checked === 'true'"))
         << "the page never came: " << PageText();
 }
 
