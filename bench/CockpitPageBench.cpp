@@ -14,21 +14,13 @@
 
 #include "BenchData.h"
 #include "ChildProcess.h"
+#include "Loopback.h"
 #include "ProgramRun.h"
 #include "WebDriver.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-bool Listening(const std::string& url, WebDriver& browser) {
-    browser.Go(url);
-    return browser
-        .Script(
-            "return document.readyState === 'complete' && "
-            "!!document.querySelector('#zep-main')")
-        .toBool();
-}
 
 // Cockpit serving the build's page on a session whose zepuser works on the data set.
 std::unique_ptr<ChildProcess> StartCockpit(const BenchData& data, bool registryMode, int port) {
@@ -55,11 +47,11 @@ void CockpitPageToFilledList(benchmark::State& state) {
         state.SkipWithError(browser.Problem().c_str());
         return;
     }
-    const int port = 39000 + users % 997;
+    const int port = loopback::FreePort();
     auto cockpit = StartCockpit(data, registryMode, port);
     const std::string url =
         "http://127.0.0.1:" + std::to_string(port) + "/cockpit/@localhost/zep/index.html";
-    for (int i = 0; i < 100 && !Listening(url, browser); ++i)
+    for (int i = 0; i < 100 && !loopback::Listening(port); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     const std::string filled =
         "return document.body.dataset.ready === 'true' && "

@@ -4,12 +4,7 @@
 #include "framework/face/CWinApp.h"
 #include "res/resource.h"
 #include "seclib/VRNKSec.h"
-#include "store/DisplayName.h"
-#include "store/RegistryPaths.h"
-
-namespace {
-constexpr std::int32_t kEnumBufferSize = 200;
-}
+#include "store/UserRecords.h"
 
 CPickUserDlg::CPickUserDlg(CWnd* parent) : CDialog(IDD_PICK_USER, parent) {}
 
@@ -39,17 +34,13 @@ void CPickUserDlg::FillAccountList() {
     m_entryNames.Clear();
     m_listAccounts.SetRedraw(FALSE);
     if (!IsWin95()) {
-        std::uint32_t resume = 0;
-        char name[kEnumBufferSize], fullName[kEnumBufferSize];
-        while (EnumUsersNotInGroup(kZepGroup, &resume, name, kEnumBufferSize, fullName,
-                                   kEnumBufferSize)) {
-            CString display;
-            FormatDisplayName(display, name, fullName);
-            m_mapDisplay.SetAt(display, name);
-            m_entryNames.Add(m_listAccounts, display, name);
-        }
+        const std::int32_t error =
+            ForEachAccountNotInZep([this](const char* name, const char*, const CString& display) {
+                m_mapDisplay.SetAt(display, name);
+                m_entryNames.Add(m_listAccounts, display, name);
+            });
         m_listAccounts.SetRedraw(TRUE);
-        if (std::int32_t error = GetEnumError()) {
+        if (error) {
             CString text;
             text.Format("Error %ld reading user list", static_cast<long>(error));
             AfxMessageBox(text, MB_OK);

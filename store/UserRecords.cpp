@@ -9,6 +9,7 @@
 #include "registry/RegWriteScope.h"
 #include "res/resource.h"
 #include "seclib/VRNKSec.h"
+#include "store/DisplayName.h"
 #include "store/NoAnswer.h"
 #include "store/RegKey.h"
 #include "store/RegValue.h"
@@ -326,4 +327,18 @@ int FindTemplateUsers(LPCSTR user, CString& list) {
         }
     }
     return count;
+}
+
+std::int32_t ForEachAccountNotInZep(
+    const std::function<void(const char* name, const char* fullName, const CString& shown)>& each) {
+    constexpr std::int32_t kEnumBufferSize = 200;
+    std::uint32_t resume = 0;
+    char name[kEnumBufferSize], fullName[kEnumBufferSize];
+    while (
+        EnumUsersNotInGroup(kZepGroup, &resume, name, kEnumBufferSize, fullName, kEnumBufferSize)) {
+        CString shown;
+        FormatDisplayName(shown, name, fullName);
+        each(name, fullName, shown);
+    }
+    return GetEnumError();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "framework/face/CString.h"
 #include "registry/WinReg.h"
@@ -51,3 +52,8 @@ int DeleteUserEnvVar(LPCSTR user, LPCSTR name);
 bool ReadFullName(HKEY record, LPCSTR user, CString& fullName);
 // The users whose template is the given user, as a comma list; returns their number.
 int FindTemplateUsers(LPCSTR user, CString& list);
+// The accounts not yet ZEP users, as the pick list offers them: each one's name and
+// the text the list shows for it. The security library's error when the walk
+// stopped short, or 0.
+std::int32_t ForEachAccountNotInZep(
+    const std::function<void(const char* name, const char* fullName, const CString& shown)>& each);

@@ -3,13 +3,8 @@
 #include "app/CAdminApp.h"
 #include "res/resource.h"
 #include "seclib/VRNKSec.h"
-#include "store/DisplayName.h"
-#include "store/RegistryPaths.h"
+#include "store/UserRecords.h"
 #include "zepuser/Verbs.h"
-
-namespace {
-constexpr std::int32_t kEnumBufferSize = 200;
-}  // namespace
 
 Outcome ListAccounts() {
     Outcome outcome;
@@ -18,19 +13,15 @@ Outcome ListAccounts() {
     // its own, and is reached by name.
     const bool directory = !IsRegistryMode() && AccountsFromDirectory();
     if (!IsRegistryMode()) {
-        std::uint32_t resume = 0;
-        char name[kEnumBufferSize], fullName[kEnumBufferSize];
-        while (EnumUsersNotInGroup(kZepGroup, &resume, name, kEnumBufferSize, fullName,
-                                   kEnumBufferSize)) {
-            CString display;
-            FormatDisplayName(display, name, fullName);
-            accounts.Push(Json::Object()
-                              .Set("name", Json::Text(name))
-                              .Set("full_name", Json::Text(fullName))
-                              .Set("display", Json::Text(display.str())));
-            outcome.listing.push_back(display.str());
-        }
-        if (const std::int32_t error = GetEnumError())
+        const std::int32_t error = ForEachAccountNotInZep(
+            [&](const char* name, const char* fullName, const CString& display) {
+                accounts.Push(Json::Object()
+                                  .Set("name", Json::Text(name))
+                                  .Set("full_name", Json::Text(fullName))
+                                  .Set("display", Json::Text(display.str())));
+                outcome.listing.push_back(display.str());
+            });
+        if (error)
             outcome.Fail(Outcome::kNoAnswer,
                          "Error " + std::to_string(error) + " reading user list");
     }

@@ -1,8 +1,5 @@
 #include "CockpitPage.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,6 +10,8 @@
 #include <fstream>
 #include <sstream>
 #include <thread>
+
+#include "Loopback.h"
 
 namespace fs = std::filesystem;
 
@@ -32,31 +31,6 @@ const std::string kUnmark =
     "n.removeAttribute('data-zep-test'));";
 
 constexpr const char* kTopDialog = "[...document.querySelectorAll('dialog[open]')].pop()";
-
-int FreePort() {
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof(address);
-    int port = 0;
-    if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0 &&
-        getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0)
-        port = ntohs(address.sin_port);
-    close(fd);
-    return port;
-}
-
-bool Listening(int port) {
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<uint16_t>(port));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    const bool up = connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0;
-    close(fd);
-    return up;
-}
 
 std::string ReadWhole(const std::string& path) {
     std::ifstream in(path);
@@ -116,7 +90,7 @@ std::vector<std::string> CockpitPage::SessionEnvironment() const {
 }
 
 void CockpitPage::StartCockpit(bool asNobody, bool login) {
-    port = FreePort();
+    port = loopback::FreePort();
     share_ = ZEP_COCKPIT_SHARE;
     std::vector<std::string> command;
     if (asNobody) {
@@ -137,9 +111,9 @@ void CockpitPage::StartCockpit(bool asNobody, bool login) {
     environment.push_back("HOME=" + runtimeDir_);
     cockpit = std::make_unique<ChildProcess>(command, environment);
     ASSERT_TRUE(cockpit->Started());
-    for (int i = 0; i < 100 && !Listening(port); ++i)
+    for (int i = 0; i < 100 && !loopback::Listening(port); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    ASSERT_TRUE(Listening(port)) << "cockpit-ws did not listen";
+    ASSERT_TRUE(loopback::Listening(port)) << "cockpit-ws did not listen";
 }
 
 std::string CockpitPage::Url() const {

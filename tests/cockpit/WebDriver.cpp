@@ -13,24 +13,11 @@
 #include <fstream>
 #include <thread>
 
+#include "Loopback.h"
+
 namespace {
 
 constexpr const char* kElementKey = "element-6066-11e4-a52e-4f735466cecf";
-
-// A port of loopback that nothing listens on now.
-int FreePort() {
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof(address);
-    int port = 0;
-    if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0 &&
-        getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0)
-        port = ntohs(address.sin_port);
-    close(fd);
-    return port;
-}
 
 // The file descriptor for a socket, closed with the object.
 class Socket {
@@ -114,7 +101,7 @@ std::string Http(int port, const char* method, const std::string& path, const st
 
 }  // namespace
 
-WebDriver::WebDriver() : port_(FreePort()) {
+WebDriver::WebDriver() : port_(loopback::FreePort()) {
     char pattern[] = "/tmp/zep-chromium-XXXXXX";
     profile_ = mkdtemp(pattern);
     driver_ = std::make_unique<ChildProcess>(
