@@ -84,6 +84,13 @@ void CAdminDlg::FillUserList() {
 void CAdminDlg::AddUsers() {
     RegKey users;
     if (users.Open(HKEY_LOCAL_MACHINE, kUsersPath, KEY_READ) != ERROR_SUCCESS) return;
+    DWORD count = 0;
+    if (RegQueryInfoKeyA(users, nullptr, nullptr, nullptr, &count, nullptr, nullptr, nullptr,
+                         nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS) {
+        m_listUsers.InitStorage(static_cast<int>(count), 0);
+        m_mapDisplay.InitHashTable(count);
+        m_entryNames.Reserve(count);
+    }
     for (DWORD index = 0;; ++index) {
         char user[kNameBufferSize];
         DWORD length = 255;
@@ -209,9 +216,11 @@ void CAdminDlg::OnOptions() {
 
 LRESULT CAdminDlg::OnCheckUsers(WPARAM, LPARAM) {
     AfxGetApp()->BeginWaitCursor();
-    CheckUserConsistency();
+    int deletionsTried = 0;
+    CheckUserConsistency(deletionsTried);
     AfxGetApp()->EndWaitCursor();
-    FillUserList();
+    // Records the check left alone show as they were filled a moment ago.
+    if (deletionsTried > 0) FillUserList();
     return 1;
 }
 

@@ -10,6 +10,7 @@
 class EntryNames {
 public:
     void Clear() { names_.clear(); }
+    void Reserve(size_t more) { names_.reserve(names_.size() + more); }
 
     // Adds an entry showing text for name; its place, or the box's error.
     template <class Box>

@@ -33,6 +33,12 @@ bool AskToDelete(UINT question, const char* name) {
 }  // namespace
 
 int CheckUserConsistency() {
+    int deletionsTried = 0;
+    return CheckUserConsistency(deletionsTried);
+}
+
+int CheckUserConsistency(int& deletionsTried) {
+    deletionsTried = 0;
     if (IsRegistryMode()) return 1;
     RegKey users;
     if (users.Open(HKEY_LOCAL_MACHINE, kUsersPath, KEY_READ) != ERROR_SUCCESS) return 1;
@@ -51,6 +57,7 @@ int CheckUserConsistency() {
         if (verdict != Verdict::InOrder &&
             AskToDelete(verdict == Verdict::AccountGone ? IDS_ACCOUNT_GONE : IDS_LEFT_GROUP,
                         name)) {
+            ++deletionsTried;
             deleted = DeleteKeyTree(HKEY_LOCAL_MACHINE, UserKeyPath(name)) == ERROR_SUCCESS;
             if (!deleted) AfxMessageBox(IDS_OPERATION_FAILED, MB_ICONHAND);
             // The name of an account that is gone would stay on the group's line.

@@ -9,3 +9,5 @@ Verdict ExamineUser(const char* name);
 // Offers to delete every record whose account is gone or has left the group.
 // Returns 1 in every case.
 int CheckUserConsistency();
+// The same, and says how many deletions were tried: none leaves the records as they were.
+int CheckUserConsistency(int& deletionsTried);

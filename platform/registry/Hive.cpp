@@ -271,7 +271,7 @@ LONG Hive::Finish(sqlite3* db, bool writable, const std::string& path,
     // A write follows account changes the tools have made durable: it must be durable too.
     Exec(db, "PRAGMA synchronous=FULL");
     // Enumeration walks the whole hive: keep its pages in memory between calls.
-    Exec(db, "PRAGMA cache_size=-65536");
+    Exec(db, "PRAGMA cache_size=-2000");
     std::unique_ptr<Hive> opened(new Hive(db, writable, path));
     if (LONG code = opened->Prepare(); code != ERROR_SUCCESS) return code;
     hive = std::move(opened);
@@ -377,7 +377,7 @@ LONG Hive::Prepare() {
     childIds_ = SqlStatement(db_, "SELECT name, id FROM keys WHERE parent=?1 ORDER BY fold");
     // The same order as the listing of the subkeys, so that rows and subkeys line up.
     valueOfChildren_ = SqlStatement(db_,
-                                    "SELECT v.id, v.name, v.type, v.data FROM keys k"
+                                    "SELECT v.id, v.type, v.data FROM keys k"
                                     " LEFT JOIN vals v ON v.key = k.id AND v.fold = ?2"
                                     " WHERE k.parent = ?1 ORDER BY k.fold");
     for (const SqlStatement* s :
@@ -446,31 +446,27 @@ std::uint64_t Hive::Generation() {
     return generation_;
 }
 
-LONG Hive::ChildIds(std::int64_t parent,
-                    std::vector<std::pair<std::string, std::int64_t>>& children) {
+LONG Hive::ChildIds(std::int64_t parent, KeyListing& children) {
     EnsureRead();
-    children.clear();
+    children = KeyListing();
     childIds_.Reset().Bind(1, parent);
     int rc;
-    while ((rc = childIds_.Step()) == SQLITE_ROW)
-        children.emplace_back(childIds_.Bytes(0), childIds_.Int(1));
+    while ((rc = childIds_.Step()) == SQLITE_ROW) children.Add(childIds_.View(0), childIds_.Int(1));
     return rc == SQLITE_DONE ? ERROR_SUCCESS : ERROR_CANTREAD;
 }
 
-LONG Hive::ValueOfChildren(std::int64_t parent, std::string_view name, std::vector<ValueRow>& rows,
-                           std::vector<bool>& present) {
+LONG Hive::ValueOfChildren(std::int64_t parent, std::string_view name, std::size_t rows,
+                           ValueColumn& column) {
     EnsureRead();
-    rows.clear();
-    present.clear();
+    column = ValueColumn();
+    column.Reserve(rows);
     valueOfChildren_.Reset().Bind(1, parent).Bind(2, FoldName(name));
     int rc;
     while ((rc = valueOfChildren_.Step()) == SQLITE_ROW) {
-        const bool has = !valueOfChildren_.IsNull(0);
-        present.push_back(has);
-        rows.push_back(has ? ValueRow{valueOfChildren_.Bytes(1),
-                                      static_cast<DWORD>(valueOfChildren_.Int(2)),
-                                      valueOfChildren_.Bytes(3)}
-                           : ValueRow{});
+        if (valueOfChildren_.IsNull(0))
+            column.AddAbsent();
+        else
+            column.Add(static_cast<DWORD>(valueOfChildren_.Int(1)), valueOfChildren_.View(2));
     }
     return rc == SQLITE_DONE ? ERROR_SUCCESS : ERROR_CANTREAD;
 }

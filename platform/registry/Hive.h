@@ -13,7 +13,9 @@
 #include <utility>
 #include <vector>
 
+#include "registry/KeyListing.h"
 #include "registry/SqlStatement.h"
+#include "registry/ValueColumn.h"
 #include "registry/WinTypes.h"
 
 namespace registry {
@@ -47,11 +49,11 @@ public:
     // The key's change counter; ERROR_KEY_DELETED once the key is gone.
     LONG Version(std::int64_t id, std::int64_t& version);
     // Each subkey's name and id, in enumeration order: one query for a whole level.
-    LONG ChildIds(std::int64_t parent, std::vector<std::pair<std::string, std::int64_t>>& children);
+    LONG ChildIds(std::int64_t parent, KeyListing& children);
     // One value of every subkey of parent, in enumeration order, a row for each subkey
-    // (present false where it has none): one query.
-    LONG ValueOfChildren(std::int64_t parent, std::string_view name, std::vector<ValueRow>& rows,
-                         std::vector<bool>& present);
+    // (absent where it has none): one query. rows is how many are expected.
+    LONG ValueOfChildren(std::int64_t parent, std::string_view name, std::size_t rows,
+                         ValueColumn& column);
     // Changes whenever anything read before may be old: a write of this process, or a
     // commit of another seen by a new snapshot. What was read at one generation holds
     // for as long as the generation stands.

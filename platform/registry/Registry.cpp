@@ -22,12 +22,11 @@ bool IsString(DWORD type) {
 
 // Copies a value's data out; a string that was stored without its terminator gets one
 // where the buffer has room, as callers that print it expect.
-void CopyData(const ValueRow& row, LPBYTE data, DWORD room) {
+void CopyData(DWORD type, std::string_view value, LPBYTE data, DWORD room) {
     // An empty value leaves the caller's buffer as it was.
-    if (row.data.empty()) return;
-    std::memcpy(data, row.data.data(), row.data.size());
-    if (IsString(row.type) && room > row.data.size() && row.data.back() != '\0')
-        data[row.data.size()] = 0;
+    if (value.empty()) return;
+    std::memcpy(data, value.data(), value.size());
+    if (IsString(type) && room > value.size() && value.back() != '\0') data[value.size()] = 0;
 }
 
 }  // namespace
@@ -199,15 +198,15 @@ bool SameFolded(std::string_view a, std::string_view b) {
 int Registry::Level::Find(std::string_view name) {
     // A walk opens the subkeys in the order it lists them: the next row is the likely one.
     const size_t next = static_cast<size_t>(lastFound + 1);
-    if (next < children.size() && SameFolded(children[next].first, name))
+    if (next < children.Size() && SameFolded(children.Name(next), name))
         return lastFound = static_cast<int>(next);
     if (rowsByName.empty()) {
         size_t size = 16;
-        while (size < children.size() * 2) size *= 2;
+        while (size < children.Size() * 2) size *= 2;
         rowsByName.assign(size, 0);
         const size_t mask = size - 1;
-        for (size_t row = 0; row < children.size(); ++row) {
-            size_t at = FoldedHash(children[row].first) & mask;
+        for (size_t row = 0; row < children.Size(); ++row) {
+            size_t at = FoldedHash(children.Name(row)) & mask;
             while (rowsByName[at] != 0) at = (at + 1) & mask;
             rowsByName[at] = static_cast<std::uint32_t>(row + 1);
         }
@@ -215,7 +214,7 @@ int Registry::Level::Find(std::string_view name) {
     const size_t mask = rowsByName.size() - 1;
     for (size_t at = FoldedHash(name) & mask; rowsByName[at] != 0; at = (at + 1) & mask) {
         const int row = static_cast<int>(rowsByName[at] - 1);
-        if (SameFolded(children[static_cast<size_t>(row)].first, name)) return lastFound = row;
+        if (SameFolded(children.Name(static_cast<size_t>(row)), name)) return lastFound = row;
     }
     return -1;
 }
@@ -236,7 +235,7 @@ LONG Registry::Reach(HKEY base, LPCSTR subKey, REGSAM access, PHKEY result, bool
             if (int row = level->Find(parts.front()); row >= 0) {
                 if (disposition) *disposition = REG_OPENED_EXISTING_KEY;
                 *result =
-                    AddHandle(level->children[static_cast<size_t>(row)].second, access, level, row);
+                    AddHandle(level->children.Id(static_cast<size_t>(row)), access, level, row);
                 return ERROR_SUCCESS;
             }
         }
@@ -259,37 +258,42 @@ LONG Registry::Query(HKEY handle, LPCSTR name, LPDWORD type, LPBYTE data, LPDWOR
     if (!(key->access & KEY_QUERY_VALUE)) return ERROR_ACCESS_DENIED;
     if (data && !size) return ERROR_INVALID_PARAMETER;
     ValueRow queried;
-    const ValueRow* row = &queried;
+    DWORD valueType = 0;
+    std::string_view value;
     std::shared_ptr<Level> level = Current(key->level);
     if (level && key->levelRow >= 0) {
         // The value of every key of the level at once, the first time one is asked for.
         std::string fold = FoldName(name ? name : "");
         auto known = level->values.find(fold);
         if (known == level->values.end()) {
-            Level::Column column;
+            ValueColumn column;
             if (LONG code =
-                    hive_->ValueOfChildren(level->parent, fold, column.rows, column.present);
+                    hive_->ValueOfChildren(level->parent, fold, level->children.Size(), column);
                 code != ERROR_SUCCESS)
                 return code;
             known = level->values.emplace(std::move(fold), std::move(column)).first;
         }
-        const Level::Column& column = known->second;
+        const ValueColumn& column = known->second;
         const size_t at = static_cast<size_t>(key->levelRow);
-        if (column.rows.size() != level->children.size()) return ERROR_CANTREAD;
-        if (!column.present[at]) return ERROR_FILE_NOT_FOUND;
-        row = &column.rows[at];
+        if (column.Size() != level->children.Size()) return ERROR_CANTREAD;
+        if (!column.Has(at)) return ERROR_FILE_NOT_FOUND;
+        valueType = column.Type(at);
+        value = column.Data(at);
     } else if (LONG code = hive_->QueryLiveValue(key->id, name ? name : "", queried);
                code != ERROR_SUCCESS) {
         return code;
+    } else {
+        valueType = queried.type;
+        value = queried.data;
     }
-    if (type) *type = row->type;
+    if (type) *type = valueType;
     if (!size) return ERROR_SUCCESS;
-    DWORD needed = static_cast<DWORD>(row->data.size());
+    DWORD needed = static_cast<DWORD>(value.size());
     if (data && *size < needed) {
         *size = needed;
         return ERROR_MORE_DATA;
     }
-    if (data) CopyData(*row, data, *size);
+    if (data) CopyData(valueType, value, data, *size);
     *size = needed;
     return ERROR_SUCCESS;
 }
@@ -320,10 +324,11 @@ LONG Registry::EnumKey(HKEY handle, DWORD index, LPSTR name, LPDWORD nameLength)
     if (!name || !nameLength) return ERROR_INVALID_PARAMETER;
     std::shared_ptr<Level> level;
     if (LONG code = CurrentSubkeys(*key, level); code != ERROR_SUCCESS) return code;
-    if (index >= level->children.size()) return ERROR_NO_MORE_ITEMS;
-    const std::string& found = level->children[index].first;
+    if (index >= level->children.Size()) return ERROR_NO_MORE_ITEMS;
+    const std::string_view found = level->children.Name(index);
     if (found.size() >= *nameLength) return ERROR_MORE_DATA;
-    std::memcpy(name, found.c_str(), found.size() + 1);
+    std::memcpy(name, found.data(), found.size());
+    name[found.size()] = '\0';
     *nameLength = static_cast<DWORD>(found.size());
     return ERROR_SUCCESS;
 }
@@ -348,7 +353,7 @@ LONG Registry::EnumValue(HKEY handle, DWORD index, LPSTR name, LPDWORD nameLengt
     std::memcpy(name, row.name.c_str(), row.name.size() + 1);
     *nameLength = static_cast<DWORD>(row.name.size());
     if (type) *type = row.type;
-    if (data) CopyData(row, data, *size);
+    if (data) CopyData(row.type, row.data, data, *size);
     if (size) *size = needed;
     return ERROR_SUCCESS;
 }
@@ -372,9 +377,10 @@ LONG Registry::QueryInfo(HKEY handle, KeyInfo& info) {
     if (LONG code = CurrentValues(*key); code != ERROR_SUCCESS) return code;
     const std::vector<ValueRow>& values = key->values;
     info = KeyInfo{};
-    info.subkeys = static_cast<DWORD>(level->children.size());
-    for (const auto& child : level->children)
-        info.longestSubkey = std::max(info.longestSubkey, static_cast<DWORD>(child.first.size()));
+    info.subkeys = static_cast<DWORD>(level->children.Size());
+    for (size_t row = 0; row < level->children.Size(); ++row)
+        info.longestSubkey =
+            std::max(info.longestSubkey, static_cast<DWORD>(level->children.Name(row).size()));
     info.values = static_cast<DWORD>(values.size());
     for (const ValueRow& row : values) {
         info.longestValueName =

@@ -53,7 +53,7 @@ private:
     struct Level {
         std::int64_t parent = 0;
         std::uint64_t generation = 0;
-        std::vector<std::pair<std::string, std::int64_t>> children;  // in enumeration order
+        KeyListing children;
         // The row of a subkey by its name, without regard to case: a flat table made the
         // first time a subkey is opened through the level, so that a walk that only
         // lists does not pay for it.
@@ -61,11 +61,7 @@ private:
         int lastFound = -1;
         int Find(std::string_view name);
         // value name folded -> the value of every subkey, row for row
-        struct Column {
-            std::vector<ValueRow> rows;
-            std::vector<bool> present;
-        };
-        std::unordered_map<std::string, Column> values;
+        std::unordered_map<std::string, ValueColumn> values;
     };
     struct OpenKey {
         std::int64_t id = Hive::kRootId;

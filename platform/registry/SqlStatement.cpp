@@ -63,10 +63,14 @@ std::int64_t SqlStatement::Int(int column) const {
 }
 
 std::string SqlStatement::Bytes(int column) const {
+    return std::string(View(column));
+}
+
+std::string_view SqlStatement::View(int column) const {
     const void* data = sqlite3_column_blob(stmt_, column);
     int size = sqlite3_column_bytes(stmt_, column);
-    return data ? std::string(static_cast<const char*>(data), static_cast<size_t>(size))
-                : std::string();
+    return data ? std::string_view(static_cast<const char*>(data), static_cast<size_t>(size))
+                : std::string_view();
 }
 
 }  // namespace registry

@@ -32,6 +32,8 @@ public:
     std::int64_t Int(int column) const;
     bool IsNull(int column) const { return sqlite3_column_type(stmt_, column) == SQLITE_NULL; }
     std::string Bytes(int column) const;
+    // The column's bytes where SQLite holds them: good until the next step or reset.
+    std::string_view View(int column) const;
 
 private:
     sqlite3_stmt* stmt_ = nullptr;

@@ -345,10 +345,10 @@ TEST_F(MainWindow, FillingTheListAndTheCheckShowTheWaitCursorAndEndWithout) {
                        std::to_string(app->WaitCursorDepth()));
     };
     Open();
-    QApplication::processEvents();  // the posted check, and the second fill
+    QApplication::processEvents();  // the posted check; records in order are not listed again
     fake.observer = nullptr;
     const std::vector<std::string> expected = {"GetUserFullName@1", "UserExists@1",
-                                               "IsUserInGroup@1", "GetUserFullName@1"};
+                                               "IsUserInGroup@1"};
     EXPECT_EQ(seen, expected);
     EXPECT_EQ(app->WaitCursorDepth(), 0);
 }

@@ -33,8 +33,10 @@ TEST_P(DirectoryNames, DirectoryUsersInTheGroupAreListedWithTheirFullNamesAndNot
     ASSERT_TRUE(SetDword(kSettingsPath, "NameDisplay", GetParam().style));
     Start();
     std::string main = Await("dialog opened 102");
-    Await(std::string("list 1003 added \"") + GetParam().entry + "\"");
     Await("waiting");
+    EXPECT_NE(program->Log().find(std::string("list 1003 added \"") + GetParam().entry + "\""),
+              std::string::npos)
+        << program->Log();
     Quit(main);
     EXPECT_EQ(program->Log().find("box shown"), std::string::npos) << program->Log();
     EXPECT_TRUE(KeyExists(UserPath("ldapuser1").c_str()));

@@ -28,8 +28,9 @@ TEST_F(Sssd, OfflineTheUsersItHasCachedAreInOrderAndNothingIsSaid) {
     Control("offline");
     Start();
     std::string main = Await("dialog opened 102");
-    Await("list 1003 added \"ldapuser2 (Ldap User 2)\"");
     Await("waiting");
+    EXPECT_NE(program->Log().find("list 1003 added \"ldapuser2 (Ldap User 2)\""), std::string::npos)
+        << program->Log();
     Quit(main);
     EXPECT_EQ(program->Log().find("box shown"), std::string::npos) << program->Log();
     ExpectRecords({"ldapuser1", "ldapuser2"});

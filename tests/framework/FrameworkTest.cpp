@@ -13,6 +13,7 @@
 #include <QTest>
 #include <QTimer>
 #include <cmath>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,11 +23,13 @@
 #include "framework/accessibility/AccessibleLineEdit.h"
 #include "framework/accessibility/PasswordEventMask.h"
 #include "framework/face/CDialog.h"
+#include "framework/face/CMapStringToString.h"
 #include "framework/face/CWinApp.h"
 #include "framework/face/Controls.h"
 #include "framework/face/MessageBoxBuilder.h"
 #include "framework/face/Resources.h"
 #include "framework/widgets/DialogWidget.h"
+#include "framework/widgets/ListBoxModel.h"
 
 namespace {
 
@@ -634,3 +637,57 @@ TEST(PasswordEvents, APasswordFieldsChangesCarryOnlyTheirLength) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string NumberedName(int i) {
+    char text[32];
+    std::snprintf(text, sizeof(text), "Name%04d", i);
+    return text;
+}
+
+}  // namespace
+
+// The texts are packed in one buffer that is compacted as entries go: each entry must
+// keep its own text and number through sorting, removals and later additions.
+TEST(ListBoxEntries, EachEntryKeepsItsTextAndNumberThroughSortingRemovalsAndAdditions) {
+    ListBoxModel entries(true, nullptr);
+    entries.Reserve(1000);
+    entries.SetBatching(true);
+    for (int i = 999; i >= 0; --i) entries.SetData(entries.Add(NumberedName(i)), i);
+    entries.SetBatching(false);
+    // Most of them removed from the front: far more text gone than kept.
+    for (int removed = 0; removed < 900; ++removed) entries.Remove(0);
+    entries.Add("name0950b");  // between Name0950 and Name0951, whatever the case
+    entries.Add("A");
+    ASSERT_EQ(entries.Count(), 102);
+    EXPECT_EQ(entries.Text(0), "A");
+    for (int row = 1; row <= 51; ++row) {
+        EXPECT_EQ(entries.Text(row), NumberedName(899 + row));
+        EXPECT_EQ(entries.Data(row), static_cast<std::uintptr_t>(899 + row));
+    }
+    EXPECT_EQ(entries.Text(52), "name0950b");
+    EXPECT_EQ(entries.Text(101), NumberedName(999));
+    EXPECT_EQ(entries.Data(101), 999u);
+}
+
+// The map looks its keys up in an index of the packed keys: entries set after a
+// lookup, which move the keys, must be found as well as those before.
+TEST(DisplayMap, LookupsFindTheValueSetLastUnderEachKeyBeforeAndAfterMoreEntries) {
+    CMapStringToString map;
+    map.InitHashTable(4);
+    map.SetAt("jdoe (John Doe)", "jdoe");
+    CString user;
+    ASSERT_TRUE(map.Lookup("jdoe (John Doe)", user));
+    EXPECT_EQ(user.str(), "jdoe");
+    for (int i = 0; i < 5000; ++i)
+        map.SetAt(NumberedName(i).c_str(), ("user" + std::to_string(i)).c_str());
+    map.SetAt("jdoe (John Doe)", "jdoe2");
+    ASSERT_TRUE(map.Lookup("jdoe (John Doe)", user));
+    EXPECT_EQ(user.str(), "jdoe2");
+    ASSERT_TRUE(map.Lookup("Name4321", user));
+    EXPECT_EQ(user.str(), "user4321");
+    EXPECT_FALSE(map.Lookup("Name5000", user));
+    map.RemoveAll();
+    EXPECT_FALSE(map.Lookup("Name0001", user));
+}

@@ -1,44 +1,52 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <unordered_map>
-#include <utility>
-#include <vector>
 
+#include "common/PackedStrings.h"
 #include "framework/face/CString.h"
 
 // Map from one string to another; SetAt replaces an entry with the same key. Entries
-// are kept in the order set, and indexed only when first looked up: a long list fills
-// its map once per fill and looks it up rarely.
+// are kept in the order set, packed, and indexed only when first looked up: a long
+// list fills its map once per fill and looks it up rarely.
 class CMapStringToString {
 public:
     explicit CMapStringToString(int /*blockSize*/ = 10) {}
     void SetAt(const char* key, const char* value) {
-        entries_.emplace_back(key ? key : "", value ? value : "");
+        keys_.Add(key ? key : "");
+        values_.Add(value ? value : "");
         indexed_ = false;
+    }
+    // Room for about size entries, so that a long fill does not grow the map step by step.
+    void InitHashTable(UINT size, BOOL /*allocNow*/ = TRUE) {
+        keys_.Reserve(size);
+        values_.Reserve(size);
     }
     BOOL Lookup(const char* key, CString& value) const;
     void RemoveAll() {
-        entries_.clear();
+        keys_.Clear();
+        values_.Clear();
         index_.clear();
         indexed_ = false;
     }
 
 private:
-    std::vector<std::pair<std::string, std::string>> entries_;
-    // Key to the entry set last under it.
-    mutable std::unordered_map<std::string, size_t> index_;
+    PackedStrings keys_;
+    PackedStrings values_;
+    // Key to the entry set last under it; its views into keys_ are made anew after a SetAt.
+    mutable std::unordered_map<std::string_view, size_t> index_;
     mutable bool indexed_ = false;
 };
 
 inline BOOL CMapStringToString::Lookup(const char* key, CString& value) const {
     if (!indexed_) {
         index_.clear();
-        for (size_t i = 0; i < entries_.size(); ++i) index_[entries_[i].first] = i;
+        for (size_t i = 0; i < keys_.Size(); ++i) index_[keys_.At(i)] = i;
         indexed_ = true;
     }
     auto found = index_.find(key ? key : "");
     if (found == index_.end()) return FALSE;
-    value = entries_[found->second].second.c_str();
+    value = CString(std::string(values_.At(found->second)));
     return TRUE;
 }

@@ -175,6 +175,13 @@ void CListBox::ResetContent() {
     LogEntry(list, "emptied");
 }
 
+int CListBox::InitStorage(int items, UINT /*bytes*/) {
+    auto* list = As<QListView>(widget_);
+    if (!list || items < 0) return LB_ERR;
+    Entries(list)->Reserve(static_cast<size_t>(items));
+    return items;
+}
+
 int CListBox::AddString(LPCSTR text) {
     auto* list = As<QListView>(widget_);
     if (!list) return LB_ERR;
@@ -230,7 +237,7 @@ int CListBox::SetCurSel(int index) {
 int CListBox::GetText(int index, CString& text) const {
     auto* list = As<QListView>(widget_);
     if (!list || !Entries(list)->Valid(index)) return LB_ERR;
-    text = CString(Entries(list)->Text(index));
+    text = CString(std::string(Entries(list)->Text(index)));
     return text.GetLength();
 }
 
@@ -285,7 +292,8 @@ int CComboBox::SetCurSel(int index) {
 
 void CComboBox::GetLBText(int index, CString& text) const {
     auto* combo = As<QComboBox>(widget_);
-    text = combo && Entries(combo)->Valid(index) ? CString(Entries(combo)->Text(index)) : CString();
+    text = combo && Entries(combo)->Valid(index) ? CString(std::string(Entries(combo)->Text(index)))
+                                                 : CString();
 }
 
 int CComboBox::SetItemData(int index, DWORD_PTR data) {

@@ -26,6 +26,8 @@ public:
 class CListBox : public CWnd {
 public:
     void ResetContent();
+    // Room for items more entries, so that a long fill does not grow the list step by step.
+    int InitStorage(int items, UINT bytes);
     int AddString(LPCSTR text);
     int DeleteString(UINT index);
     int GetCount() const;

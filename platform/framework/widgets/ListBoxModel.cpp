@@ -5,7 +5,7 @@
 namespace {
 
 // The platform's order for list boxes: bytes compared with ASCII letters folded.
-int CompareFolded(const std::string& a, const std::string& b) {
+int CompareFolded(std::string_view a, std::string_view b) {
     const size_t common = std::min(a.size(), b.size());
     for (size_t i = 0; i < common; ++i) {
         unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
@@ -26,7 +26,7 @@ int ListBoxModel::rowCount(const QModelIndex& parent) const {
 QVariant ListBoxModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || !Valid(index.row())) return {};
     if (role == Qt::DisplayRole || role == Qt::EditRole || role == Qt::AccessibleTextRole)
-        return QString::fromLocal8Bit(Text(index.row()));
+        return QString::fromLocal8Bit(QByteArrayView(Text(index.row())));
     return {};
 }
 
@@ -34,6 +34,9 @@ void ListBoxModel::Clear() {
     beginResetModel();
     entries_.clear();
     entries_.shrink_to_fit();
+    texts_.clear();
+    texts_.shrink_to_fit();
+    removedBytes_ = 0;
     shown_ = 0;
     endResetModel();
 }
@@ -48,7 +51,9 @@ void ListBoxModel::SetBatching(bool batching) {
     beginResetModel();
     // The order one by one would have given: equal entries keep the order they came in.
     // Entries mostly come in order already: then there is nothing to move.
-    auto before = [](const Entry& a, const Entry& b) { return CompareFolded(a.text, b.text) < 0; };
+    auto before = [this](const Entry& a, const Entry& b) {
+        return CompareFolded(TextOf(a), TextOf(b)) < 0;
+    };
     if (sorted_ && !std::is_sorted(entries_.begin(), entries_.end(), before))
         std::stable_sort(entries_.begin(), entries_.end(), before);
     batching_ = false;
@@ -56,8 +61,8 @@ void ListBoxModel::SetBatching(bool batching) {
     endResetModel();
 }
 
-int ListBoxModel::SortedRow(const std::string& text) const {
-    auto after = [&](size_t row) { return CompareFolded(entries_[row].text, text) <= 0; };
+int ListBoxModel::SortedRow(std::string_view text) const {
+    auto after = [&](size_t row) { return CompareFolded(TextOf(entries_[row]), text) <= 0; };
     size_t high = entries_.size();
     // Entries mostly come in order: try the end first.
     size_t low = high > 0 && after(high - 1) ? high : 0;
@@ -71,20 +76,37 @@ int ListBoxModel::SortedRow(const std::string& text) const {
     return static_cast<int>(low);
 }
 
-int ListBoxModel::Add(std::string text) {
+int ListBoxModel::Add(std::string_view text) {
+    const Entry entry{texts_.size(), text.size(), 0};
+    texts_.append(text);
     if (batching_) {
-        entries_.push_back(Entry{std::move(text), 0});
+        entries_.push_back(entry);
         return Count() - 1;
     }
     const int row = sorted_ ? SortedRow(text) : Count();
     beginInsertRows({}, row, row);
-    entries_.insert(entries_.begin() + row, Entry{std::move(text), 0});
+    entries_.insert(entries_.begin() + row, entry);
     endInsertRows();
     return row;
 }
 
 void ListBoxModel::Remove(int row) {
     beginRemoveRows({}, row, row);
+    removedBytes_ += entries_[static_cast<size_t>(row)].length;
     entries_.erase(entries_.begin() + row);
     endRemoveRows();
+    Compact();
+}
+
+void ListBoxModel::Compact() {
+    if (removedBytes_ < 4096 || removedBytes_ < texts_.size() / 2) return;
+    std::string kept;
+    kept.reserve(texts_.size() - removedBytes_);
+    for (Entry& entry : entries_) {
+        const std::string_view text = TextOf(entry);
+        entry.at = kept.size();
+        kept.append(text);
+    }
+    texts_ = std::move(kept);
+    removedBytes_ = 0;
 }

@@ -3,11 +3,13 @@
 #include <QAbstractListModel>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // The entries of a list or combo box as the program gave them: 8-bit text and a
-// number of the program's, one small record each. A sorted box keeps them in the
-// platform's order, without regard to case; an entry equal to others goes after them.
+// number of the program's, one small record each, the texts packed in one buffer. A sorted box
+// keeps them in the platform's order, without regard to case; an entry equal to others goes after
+// them.
 class ListBoxModel : public QAbstractListModel {
 public:
     ListBoxModel(bool sorted, QObject* parent) : QAbstractListModel(parent), sorted_(sorted) {}
@@ -16,28 +18,37 @@ public:
     QVariant data(const QModelIndex& index, int role) const override;
 
     void Clear();
+    void Reserve(size_t more) { entries_.reserve(entries_.size() + more); }
     // Returns the row the entry took; while batching, a row that holds until the batch
     // ends, when every entry takes its place at once.
-    int Add(std::string text);
+    int Add(std::string_view text);
     // Entries added while batching are sorted once and shown in one go at the end.
     void SetBatching(bool batching);
     void Remove(int row);
     int Count() const { return static_cast<int>(entries_.size()); }
-    const std::string& Text(int row) const { return entries_[static_cast<size_t>(row)].text; }
+    std::string_view Text(int row) const { return TextOf(entries_[static_cast<size_t>(row)]); }
     std::uintptr_t Data(int row) const { return entries_[static_cast<size_t>(row)].data; }
     void SetData(int row, std::uintptr_t data) { entries_[static_cast<size_t>(row)].data = data; }
     bool Valid(int row) const { return row >= 0 && row < Count(); }
 
 private:
     struct Entry {
-        std::string text;
+        std::size_t at = 0;
+        std::size_t length = 0;
         std::uintptr_t data = 0;
     };
-    int SortedRow(const std::string& text) const;
+    std::string_view TextOf(const Entry& entry) const {
+        return std::string_view(texts_).substr(entry.at, entry.length);
+    }
+    int SortedRow(std::string_view text) const;
+    // Drops the texts of removed entries once they are most of the buffer.
+    void Compact();
 
     bool sorted_;
     bool batching_ = false;
     // Rows below this are shown; those above were added in the current batch.
     size_t shown_ = 0;
     std::vector<Entry> entries_;
+    std::string texts_;
+    std::size_t removedBytes_ = 0;
 };
