@@ -270,7 +270,8 @@ LONG Hive::Finish(sqlite3* db, bool writable, const std::string& path,
     }
     // A write follows account changes the tools have made durable: it must be durable too.
     Exec(db, "PRAGMA synchronous=FULL");
-    // Enumeration walks the whole hive: keep its pages in memory between calls.
+    // SQLite's own small cache: what a walk reads again, the registry keeps as rows
+    // of its own, and the file's pages stay in the system's cache.
     Exec(db, "PRAGMA cache_size=-2000");
     std::unique_ptr<Hive> opened(new Hive(db, writable, path));
     if (LONG code = opened->Prepare(); code != ERROR_SUCCESS) return code;

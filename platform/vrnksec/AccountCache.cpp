@@ -108,11 +108,23 @@ bool ParseGroup(std::string_view line, Group& group) {
     return true;
 }
 
-// Reads every line; false when the file cannot be read to its end.
+// How many lines the file has, as far as it can be read.
+size_t CountLines(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    char buffer[1 << 16];
+    size_t lines = 0;
+    while (in.read(buffer, sizeof(buffer)) || in.gcount() > 0)
+        lines += static_cast<size_t>(std::count(buffer, buffer + in.gcount(), '\n'));
+    return lines;
+}
+
+// Reads every line; false when the file cannot be read to its end. Room for every
+// line is made first: a hundred thousand entries are not moved as the list grows.
 template <class Entry, class Parse>
 bool ReadEntries(const std::string& path, std::vector<Entry>& entries, Parse parse) {
     std::ifstream in(path);
     if (!in) return false;
+    entries.reserve(CountLines(path) + 1);
     std::string line;
     while (std::getline(in, line)) {
         Entry entry;
