@@ -270,9 +270,11 @@ LONG Hive::Finish(sqlite3* db, bool writable, const std::string& path,
     }
     // A write follows account changes the tools have made durable: it must be durable too.
     Exec(db, "PRAGMA synchronous=FULL");
-    // SQLite's own small cache: what a walk reads again, the registry keeps as rows
-    // of its own, and the file's pages stay in the system's cache.
+    // SQLite's own cache is small: what a walk reads again, the registry keeps as rows
+    // of its own, and the file's pages stay in the system's cache. A large write keeps
+    // its changed pages until it commits, up to 64 MiB, rather than write them twice.
     Exec(db, "PRAGMA cache_size=-2000");
+    Exec(db, "PRAGMA cache_spill=16384");
     std::unique_ptr<Hive> opened(new Hive(db, writable, path));
     if (LONG code = opened->Prepare(); code != ERROR_SUCCESS) return code;
     hive = std::move(opened);
