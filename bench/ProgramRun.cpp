@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -49,6 +50,25 @@ pid_t Spawn(std::vector<std::string> argv, std::vector<std::string> env, int& er
     close(pipeFds[1]);
     errorOut = pipeFds[0];
     return pid;
+}
+
+double RunToExit(const std::vector<std::string>& argv, const std::vector<std::string>& env,
+                 long long& peakKb) {
+    int errors = -1;
+    const auto start = Clock::now();
+    pid_t pid = Spawn(argv, env, errors, true);
+    if (pid < 0) return -1;
+    // The rusage of a child also counts the memory of this process, which it shared
+    // until its exec: read its own while it runs. Its few lines of messages fit the pipe.
+    int status = 0;
+    peakKb = 0;
+    while (waitpid(pid, &status, WNOHANG) == 0) {
+        peakKb = std::max(peakKb, PeakResidentKb(pid));
+        usleep(10 * 1000);
+    }
+    if (errors >= 0) close(errors);
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? seconds : -1;
 }
 
 double StartToFilledList(const std::vector<std::string>& settings, long long& peakKb) {

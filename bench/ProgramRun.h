@@ -13,6 +13,10 @@ pid_t Spawn(std::vector<std::string> argv, std::vector<std::string> env, int& er
             bool discardOutput);
 // The peak resident size of a running process, in KiB, since its last exec.
 long long PeakResidentKb(pid_t pid);
+// Runs a program to its end; seconds, or -1 when it failed, and its peak in KiB as
+// its own since it became that program.
+double RunToExit(const std::vector<std::string>& argv, const std::vector<std::string>& env,
+                 long long& peakKb);
 // Runs zepadmin with these settings (besides its display and log) until the main window
 // waits for the person, then ends it. Seconds, or -1 when it never got there.
 double StartToFilledList(const std::vector<std::string>& settings, long long& peakKb);

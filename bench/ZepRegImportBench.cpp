@@ -2,11 +2,8 @@
 // peak resident size beside the file's, for an export of 100,000 users and for files
 // of hostile shape. The bound aimed at is 64 MiB and twice the file.
 
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -93,26 +90,13 @@ double Import(const std::string& file, long long& peakKb) {
     if (!mkdtemp(pattern.data())) return -1;
     const std::string regFile = pattern + "/in.reg";
     std::ofstream(regFile, std::ios::binary) << file;
-    int errors = -1;
-    const auto start = std::chrono::steady_clock::now();
-    pid_t pid = programrun::Spawn({ZEPREG_PATH, "import", regFile},
-                                  {"ZEPADMIN_HIVE=" + pattern + "/hklm.db",
-                                   "VRNKSEC_ROOT=" + pattern, "PATH=/usr/sbin:/usr/bin:/sbin:/bin"},
-                                  errors, true);
-    // Its peak as the process's own since it became zepreg: the rusage of a child also
-    // counts the memory of this process, which it shared until then. Read while it
-    // runs; its few lines of messages fit the pipe.
-    int status = 0;
-    peakKb = 0;
-    while (waitpid(pid, &status, WNOHANG) == 0) {
-        peakKb = std::max(peakKb, programrun::PeakResidentKb(pid));
-        usleep(10 * 1000);
-    }
-    if (errors >= 0) close(errors);
     const double seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        programrun::RunToExit({ZEPREG_PATH, "import", regFile},
+                              {"ZEPADMIN_HIVE=" + pattern + "/hklm.db", "VRNKSEC_ROOT=" + pattern,
+                               "PATH=/usr/sbin:/usr/bin:/sbin:/bin"},
+                              peakKb);
     std::filesystem::remove_all(pattern);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? seconds : -1;
+    return seconds;
 }
 
 void Report(benchmark::State& state, const std::string& file) {

@@ -43,13 +43,14 @@ void ImportedUsers::Note(const regfile::RegOperation& step, const std::string& k
 void ReportUsersWithoutAccounts(const std::set<std::string>& imported, std::ostream& out) {
     InitSecurity();
     if (!InAccountMode()) return;
+    // Held open across the walk: one read of the hive serves every record.
+    regfile::OpenKey users;
+    if (users.Open(HKEY_LOCAL_MACHINE, kUsersPath, KEY_READ) != ERROR_SUCCESS) return;
     std::set<std::string> missing, outside, unanswered;
     for (const std::string& name : imported) {
         // A record deleted again later in the file is not there to be checked.
         regfile::OpenKey record;
-        if (record.Open(HKEY_LOCAL_MACHINE, (std::string(kUsersPath) + "\\" + name).c_str(),
-                        KEY_READ) != ERROR_SUCCESS)
-            continue;
+        if (record.Open(users, name.c_str(), KEY_READ) != ERROR_SUCCESS) continue;
         if (!UserExists(name.c_str())) {
             (GetLookupError() ? unanswered : missing).insert(name);
             continue;

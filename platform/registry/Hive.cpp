@@ -6,11 +6,13 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <numeric>
 
 #include "registry/WinReg.h"
 
@@ -18,6 +20,9 @@ namespace registry {
 namespace {
 
 constexpr const char* kFormat = "zepadmin-hive-1";
+// A connection is only ever used by one thread, as the registry above it is: SQLite
+// need not lock it for each call.
+constexpr int kOneThread = SQLITE_OPEN_NOMUTEX;
 constexpr const char* kSchema =
     "PRAGMA journal_mode=WAL;"
     "BEGIN;"
@@ -207,9 +212,11 @@ LONG Hive::Open(const std::string& path, std::unique_ptr<Hive>& hive, Mode mode)
     if (!HeaderIsSound(path, st.st_size)) return ERROR_BADDB;
 
     sqlite3* db = nullptr;
-    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | kOneThread, nullptr) !=
+        SQLITE_OK) {
         sqlite3_close(db);
-        if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY | kOneThread, nullptr) !=
+            SQLITE_OK) {
             sqlite3_close(db);
             return ERROR_ACCESS_DENIED;
         }
@@ -223,7 +230,8 @@ LONG Hive::Open(const std::string& path, std::unique_ptr<Hive>& hive, Mode mode)
 
 LONG Hive::OpenReadOnly(const std::string& path, std::unique_ptr<Hive>& hive) {
     sqlite3* db = nullptr;
-    if (sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+    if (sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE | kOneThread, nullptr) !=
+        SQLITE_OK) {
         sqlite3_close(db);
         return ERROR_CANTOPEN;
     }
@@ -238,7 +246,8 @@ LONG Hive::OpenReadOnly(const std::string& path, std::unique_ptr<Hive>& hive) {
         // connection beside them adds nothing.
         sqlite3_close(db);
         db = nullptr;
-        code = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK
+        code = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY | kOneThread, nullptr) ==
+                       SQLITE_OK
                    ? ERROR_SUCCESS
                    : ERROR_ACCESS_DENIED;
     }
@@ -364,7 +373,9 @@ LONG Hive::Prepare() {
                      "SELECT v.id, v.name, v.type, v.data FROM keys k LEFT JOIN vals v"
                      " ON v.key = k.id AND v.fold = ?2 WHERE k.id = ?1");
     version_ = SqlStatement(db_, "SELECT version FROM keys WHERE id=?1");
-    values_ = SqlStatement(db_, "SELECT name, type, data FROM vals WHERE key=?1 ORDER BY id");
+    // In the order they were made, which is their ids' order: sorted here, as SQLite would
+    // sort them in a temporary tree made and freed for each key.
+    values_ = SqlStatement(db_, "SELECT id, name, type, data FROM vals WHERE key=?1");
     insertKey_ = SqlStatement(db_, "INSERT INTO keys(parent, name, fold) VALUES(?1, ?2, ?3)");
     upsertValue_ = SqlStatement(db_,
                                 "INSERT INTO vals(key, name, fold, type, data)"
@@ -377,6 +388,10 @@ LONG Hive::Prepare() {
     parentOf_ = SqlStatement(db_, "SELECT parent FROM keys WHERE id=?1");
     bump_ = SqlStatement(db_, "UPDATE keys SET version=version+1 WHERE id=?1");
     dataVersion_ = SqlStatement(db_, "PRAGMA data_version");
+    // A change within a scope is one of these each: prepared once, not parsed each time.
+    savepoint_ = SqlStatement(db_, "SAVEPOINT change");
+    release_ = SqlStatement(db_, "RELEASE change");
+    rollbackToSavepoint_ = SqlStatement(db_, "ROLLBACK TO change");
     childIds_ = SqlStatement(db_, "SELECT name, id FROM keys WHERE parent=?1 ORDER BY fold");
     // The same order as the listing of the subkeys, so that rows and subkeys line up.
     valueOfChildren_ = SqlStatement(db_,
@@ -386,7 +401,8 @@ LONG Hive::Prepare() {
     for (const SqlStatement* s :
          {&findChild_, &findLiveChild_, &queryLiveValue_, &version_, &values_, &insertKey_,
           &upsertValue_, &deleteValue_, &hasSubkeys_, &deleteValues_, &deleteKey_, &parentOf_,
-          &bump_, &dataVersion_, &childIds_, &valueOfChildren_})
+          &bump_, &dataVersion_, &childIds_, &valueOfChildren_, &savepoint_, &release_,
+          &rollbackToSavepoint_})
         if (!s->Valid()) return ERROR_BADDB;
     return ERROR_SUCCESS;
 }
@@ -426,11 +442,24 @@ LONG Hive::Version(std::int64_t id, std::int64_t& version) {
 LONG Hive::Values(std::int64_t id, std::vector<ValueRow>& rows) {
     EnsureRead();
     rows.clear();
+    std::vector<std::int64_t> ids;
     values_.Reset().Bind(1, id);
     int rc;
-    while ((rc = values_.Step()) == SQLITE_ROW)
-        rows.push_back({values_.Bytes(0), static_cast<DWORD>(values_.Int(1)), values_.Bytes(2)});
-    return rc == SQLITE_DONE ? ERROR_SUCCESS : ERROR_CANTREAD;
+    while ((rc = values_.Step()) == SQLITE_ROW) {
+        ids.push_back(values_.Int(0));
+        rows.push_back({values_.Bytes(1), static_cast<DWORD>(values_.Int(2)), values_.Bytes(3)});
+    }
+    if (rc != SQLITE_DONE) return ERROR_CANTREAD;
+    if (!std::is_sorted(ids.begin(), ids.end())) {
+        std::vector<size_t> order(ids.size());
+        std::iota(order.begin(), order.end(), 0);
+        std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return ids[a] < ids[b]; });
+        std::vector<ValueRow> sorted;
+        sorted.reserve(rows.size());
+        for (size_t at : order) sorted.push_back(std::move(rows[at]));
+        rows = std::move(sorted);
+    }
+    return ERROR_SUCCESS;
 }
 
 LONG Hive::Begin() {
@@ -499,11 +528,11 @@ LONG Hive::Write(const std::function<LONG()>& change) {
         if (scopeError_ != ERROR_SUCCESS) return scopeError_;
         if (!writing_) return ERROR_CANTWRITE;
         // One savepoint, so that a failed change takes back only itself.
-        if (!Exec(db_, "SAVEPOINT change")) return ERROR_CANTWRITE;
+        if (savepoint_.Reset().Step() != SQLITE_DONE) return ERROR_CANTWRITE;
         LONG code = change();
         ++generation_;
-        if (code != ERROR_SUCCESS) Exec(db_, "ROLLBACK TO change");
-        Exec(db_, "RELEASE change");
+        if (code != ERROR_SUCCESS) rollbackToSavepoint_.Reset().Step();
+        release_.Reset().Step();
         return code;
     }
     if (LONG code = Begin(); code != ERROR_SUCCESS) return code;

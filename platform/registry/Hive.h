@@ -127,7 +127,7 @@ private:
     WalHeader snapshotHeader_{};
     SqlStatement findChild_, findLiveChild_, queryLiveValue_, version_, values_, insertKey_,
         upsertValue_, deleteValue_, hasSubkeys_, deleteValues_, deleteKey_, parentOf_, bump_,
-        dataVersion_, childIds_, valueOfChildren_;
+        dataVersion_, childIds_, valueOfChildren_, savepoint_, release_, rollbackToSavepoint_;
 };
 
 // Upper-cases ASCII letters only, the way the hive compares names.
