@@ -34,7 +34,8 @@ void FormatDisplayName(CString& output, LPCSTR userName, LPCSTR fullName) {
 
 CString ListedName(LPCSTR userName, LPCSTR fullName) {
     CString display;
-    display.Format("%s (%s)", userName, fullName);
+    // Only a style outside 0..3 keeps what was there before.
+    if (g_nNameDisplay < 0 || g_nNameDisplay > 3) display.Format("%s (%s)", userName, fullName);
     FormatDisplayName(display, userName, fullName);
     return display;
 }

@@ -691,3 +691,22 @@ TEST(DisplayMap, LookupsFindTheValueSetLastUnderEachKeyBeforeAndAfterMoreEntries
     map.RemoveAll();
     EXPECT_FALSE(map.Lookup("Name0001", user));
 }
+
+// Texts of %s and %% only are put together without printf; anything else goes to it.
+TEST(FormattedText, StringsOnlyAndPrintfFormatsGiveWhatPrintfWould) {
+    CString text;
+    text.Format("%s (%s)", "jdoe", "John Doe");
+    EXPECT_EQ(text.str(), "jdoe (John Doe)");
+    text.Format("100%% of %s, %s%%", "one", "two");
+    EXPECT_EQ(text.str(), "100% of one, two%");
+    text.Format("[%s]", static_cast<const char*>(nullptr));
+    EXPECT_EQ(text.str(), "[(null)]");
+    text.Format("%s", "");
+    EXPECT_EQ(text.str(), "");
+    text.Format("no conversions");
+    EXPECT_EQ(text.str(), "no conversions");
+    text.Format("Error %ld reading %s", 5L, "users");
+    EXPECT_EQ(text.str(), "Error 5 reading users");
+    text.Format("%s=%d", "x", 3);
+    EXPECT_EQ(text.str(), "x=3");
+}

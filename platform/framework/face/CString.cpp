@@ -29,32 +29,40 @@ namespace {
 // Formats text made only of %s and %% conversions without printf: the display texts of
 // long lists are such. False, having written nothing, for any other format.
 bool FormatStringsOnly(const char* format, va_list args, std::string& out) {
-    for (const char* p = format; (p = std::strchr(p, '%')); p += 2)
-        if (p[1] != 's' && p[1] != '%') return false;
-    va_list copy, measure;
-    va_copy(copy, args);
+    size_t length = 0;
+    va_list measure;
     va_copy(measure, args);
-    size_t length = std::strlen(format);
-    for (const char* p = format; (p = std::strchr(p, '%')); p += 2) {
-        if (p[1] != 's') continue;
-        const char* text = va_arg(measure, const char*);
-        length += text ? std::strlen(text) : 6;
+    for (const char* p = format; *p; ++p) {
+        if (*p != '%') {
+            ++length;
+        } else if (*++p == '%') {
+            ++length;
+        } else if (*p == 's') {
+            const char* text = va_arg(measure, const char*);
+            length += text ? std::strlen(text) : 6;
+        } else {
+            va_end(measure);
+            return false;
+        }
     }
     va_end(measure);
     out.clear();
     out.reserve(length);
-    for (const char* p = format; *p; ++p) {
-        if (*p != '%') {
-            out += *p;
-            continue;
-        }
-        ++p;
-        if (*p == '%') {
+    va_list copy;
+    va_copy(copy, args);
+    for (const char* p = format; *p;) {
+        // The plain run up to the next conversion, in one piece.
+        const char* percent = std::strchr(p, '%');
+        const char* end = percent ? percent : p + std::strlen(p);
+        out.append(p, static_cast<size_t>(end - p));
+        if (!percent) break;
+        if (percent[1] == '%') {
             out += '%';
         } else {
             const char* text = va_arg(copy, const char*);
             out += text ? text : "(null)";
         }
+        p = percent + 2;
     }
     va_end(copy);
     return true;
