@@ -216,11 +216,13 @@ void CAdminDlg::OnOptions() {
 
 LRESULT CAdminDlg::OnCheckUsers(WPARAM, LPARAM) {
     AfxGetApp()->BeginWaitCursor();
-    int deletionsTried = 0;
-    CheckUserConsistency(deletionsTried);
+    int messagesShown = 0;
+    CheckUserConsistency(messagesShown);
     AfxGetApp()->EndWaitCursor();
-    // Records the check left alone show as they were filled a moment ago.
-    if (deletionsTried > 0) FillUserList();
+    // A check that asked nothing ran on at once after the first fill and changed no
+    // record: the list shows what a second fill would. One that waited for the person
+    // may have let others change the records meanwhile.
+    if (messagesShown > 0) FillUserList();
     return 1;
 }
 

@@ -33,12 +33,12 @@ bool AskToDelete(UINT question, const char* name) {
 }  // namespace
 
 int CheckUserConsistency() {
-    int deletionsTried = 0;
-    return CheckUserConsistency(deletionsTried);
+    int messagesShown = 0;
+    return CheckUserConsistency(messagesShown);
 }
 
-int CheckUserConsistency(int& deletionsTried) {
-    deletionsTried = 0;
+int CheckUserConsistency(int& messagesShown) {
+    messagesShown = 0;
     if (IsRegistryMode()) return 1;
     RegKey users;
     if (users.Open(HKEY_LOCAL_MACHINE, kUsersPath, KEY_READ) != ERROR_SUCCESS) return 1;
@@ -50,14 +50,15 @@ int CheckUserConsistency(int& deletionsTried) {
             break;
         Verdict verdict = ExamineUser(name);
         if (verdict == Verdict::Unreadable) {
+            ++messagesShown;
             AfxMessageBox(IDS_READ_ERROR, MB_ICONHAND);
             break;
         }
+        if (verdict != Verdict::InOrder) ++messagesShown;
         bool deleted = false;
         if (verdict != Verdict::InOrder &&
             AskToDelete(verdict == Verdict::AccountGone ? IDS_ACCOUNT_GONE : IDS_LEFT_GROUP,
                         name)) {
-            ++deletionsTried;
             deleted = DeleteKeyTree(HKEY_LOCAL_MACHINE, UserKeyPath(name)) == ERROR_SUCCESS;
             if (!deleted) AfxMessageBox(IDS_OPERATION_FAILED, MB_ICONHAND);
             // The name of an account that is gone would stay on the group's line.

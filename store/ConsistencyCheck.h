@@ -9,5 +9,6 @@ Verdict ExamineUser(const char* name);
 // Offers to delete every record whose account is gone or has left the group.
 // Returns 1 in every case.
 int CheckUserConsistency();
-// The same, and says how many deletions were tried: none leaves the records as they were.
-int CheckUserConsistency(int& deletionsTried);
+// The same, and says how many messages it showed. None means it ran through without
+// waiting for the person, and deleted nothing.
+int CheckUserConsistency(int& messagesShown);

@@ -206,6 +206,28 @@ TEST_F(MainWindow, ThePostedCheckRunsAfterOpeningAndRefillsTheList) {
     EXPECT_EQ(Entries(), std::vector<std::string>{"jdoe"});
 }
 
+// While the check waits for the person, others may change the records: a check that
+// asked anything fills the list again, even when nothing was deleted.
+TEST_F(MainWindow, ACheckThatAskedFillsTheListAgainWithWhatChangedMeanwhile) {
+    Member("jdoe");
+    AddRecord("gone");
+    fake.AddUser("zed");
+    fake.AddToGroup("zed", "ZEP_USERS");
+    bool added = false;
+    fake.observer = [&](const std::string& call) {
+        if (added || call.rfind("UserExists(gone", 0) != 0) return;
+        added = true;
+        AddRecord("zed");  // another program, while the question about gone is coming
+    };
+    Open();
+    EXPECT_EQ(Entries(), (std::vector<std::string>{"gone", "jdoe"}));
+    boxes.Answer(IDNO);
+    QApplication::processEvents();
+    fake.observer = nullptr;
+    ASSERT_EQ(boxes.Calls().size(), 1u);
+    EXPECT_EQ(Entries(), (std::vector<std::string>{"gone", "jdoe", "zed"}));
+}
+
 TEST_F(MainWindow, EnterClosesTheWindowEvenFromTheList) {
     Member("jdoe");
     Open();
