@@ -9,6 +9,7 @@
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "vrnksec/AccountCache.h"
@@ -76,14 +77,15 @@ std::vector<std::string> Command(const std::string& tool, const std::string& roo
     return argv;
 }
 
-bool CopyOut(const std::string& text, char* buffer, std::int32_t size) {
+bool CopyOut(std::string_view text, char* buffer, std::int32_t size) {
     if (!buffer || size <= 0 || text.size() >= static_cast<size_t>(size)) return false;
-    std::memcpy(buffer, text.c_str(), text.size() + 1);
+    std::memcpy(buffer, text.data(), text.size());
+    buffer[text.size()] = '\0';
     return true;
 }
 
 // As much of the text as fits, cut before a UTF-8 character that would not fit whole.
-void CopyOutCut(const std::string& text, char* buffer, std::int32_t size) {
+void CopyOutCut(std::string_view text, char* buffer, std::int32_t size) {
     size_t length = std::min(text.size(), static_cast<size_t>(size - 1));
     if (length < text.size())
         while (length > 0 && (static_cast<unsigned char>(text[length]) & 0xC0) == 0x80) --length;
@@ -92,8 +94,8 @@ void CopyOutCut(const std::string& text, char* buffer, std::int32_t size) {
 }
 
 // The comment field's first part; the rest (room, telephones, other) is not the name.
-std::string FullNameOf(const Account& account) {
-    return account.gecos.substr(0, account.gecos.find(','));
+std::string_view FullNameOf(const Account& account) {
+    return std::string_view(account.gecos).substr(0, account.gecos.find(','));
 }
 
 KeyValueFile StateFile(const std::string& root) {
