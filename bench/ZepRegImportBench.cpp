@@ -2,15 +2,12 @@
 // peak resident size beside the file's, for an export of 100,000 users and for files
 // of hostile shape. The bound aimed at is 64 MiB and twice the file.
 
-#include <unistd.h>
-
-#include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <string>
 
 #include "BenchData.h"
 #include "ProgramRun.h"
+#include "Scratch.h"
 #include "regfile/RegFileWriter.h"
 #include "regfile/RegText.h"
 #include "regfile/RegTree.h"
@@ -85,18 +82,15 @@ std::string KeysLeftOutFile() {
 
 // Runs zepreg import on the file into a fresh hive; seconds, and its peak in KiB.
 double Import(const std::string& file, long long& peakKb) {
-    const std::string dir = std::filesystem::temp_directory_path() / "zepreg-bench-XXXXXX";
-    std::string pattern = dir;
-    if (!mkdtemp(pattern.data())) return -1;
-    const std::string regFile = pattern + "/in.reg";
+    Scratch scratch;
+    if (!scratch.Made()) return -1;
+    const std::string regFile = scratch / "in.reg";
     std::ofstream(regFile, std::ios::binary) << file;
-    const double seconds =
-        programrun::RunToExit({ZEPREG_PATH, "import", regFile},
-                              {"ZEPADMIN_HIVE=" + pattern + "/hklm.db", "VRNKSEC_ROOT=" + pattern,
-                               "PATH=/usr/sbin:/usr/bin:/sbin:/bin"},
-                              peakKb);
-    std::filesystem::remove_all(pattern);
-    return seconds;
+    return programrun::RunToExit(
+        {ZEPREG_PATH, "import", regFile},
+        {"ZEPADMIN_HIVE=" + (scratch / "hklm.db"), "VRNKSEC_ROOT=" + (scratch / ""),
+         "PATH=/usr/sbin:/usr/bin:/sbin:/bin"},
+        peakKb);
 }
 
 void Report(benchmark::State& state, const std::string& file) {

@@ -2,7 +2,6 @@
 // SQL way with the same data: sqlite3's .dump of the hive, and its restore into a new
 // file. Processes of their own, timed from start to end, with their peak resident size.
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -11,31 +10,12 @@
 
 #include "BenchData.h"
 #include "ProgramRun.h"
+#include "Scratch.h"
 
 namespace {
 
 const std::string kZepKey = "HKLM\\SOFTWARE\\Quillmar\\ZEP";
 const std::vector<std::string> kPath = {"PATH=/usr/sbin:/usr/bin:/sbin:/bin"};
-
-// A folder of its own for one run's files, taken away with it.
-class Scratch {
-public:
-    Scratch() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "zep-pairs-XXXXXX");
-        if (mkdtemp(pattern.data())) path_ = pattern;
-    }
-    ~Scratch() {
-        std::error_code ignored;
-        if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
-    }
-    Scratch(const Scratch&) = delete;
-    Scratch& operator=(const Scratch&) = delete;
-    bool Made() const { return !path_.empty(); }
-    std::string operator/(const std::string& name) const { return path_ + "/" + name; }
-
-private:
-    std::string path_;
-};
 
 double ZepRegExport(const BenchData& data, const std::string& file, long long& peakKb) {
     std::vector<std::string> env = kPath;
@@ -52,6 +32,13 @@ double SqliteDump(const BenchData& data, const std::string& file, long long& pea
 struct Pair {
     double seconds = 0, limitSeconds = 0;
     long long peakKb = 0, limitPeakKb = 0;
+    // Adds one run's times; the peaks are the highest of any run.
+    void Add(const Pair& run) {
+        seconds += run.seconds;
+        limitSeconds += run.limitSeconds;
+        peakKb = std::max(peakKb, run.peakKb);
+        limitPeakKb = std::max(limitPeakKb, run.limitPeakKb);
+    }
 };
 
 void Report(benchmark::State& state, const Pair& total, double fileMiB) {
@@ -77,18 +64,15 @@ void ZepRegExportBesideDump(benchmark::State& state) {
     for (auto _ : state) {
         Scratch scratch;
         Pair run;
-        const double seconds = ZepRegExport(data, scratch / "out.reg", run.peakKb);
-        const double limit = SqliteDump(data, scratch / "dump.sql", run.limitPeakKb);
-        if (!scratch.Made() || seconds < 0 || limit < 0) {
-            state.SkipWithError(seconds < 0 ? "zepreg export failed" : "sqlite3 .dump failed");
+        run.seconds = ZepRegExport(data, scratch / "out.reg", run.peakKb);
+        run.limitSeconds = SqliteDump(data, scratch / "dump.sql", run.limitPeakKb);
+        if (!scratch.Made() || run.seconds < 0 || run.limitSeconds < 0) {
+            state.SkipWithError(run.seconds < 0 ? "zepreg export failed" : "sqlite3 .dump failed");
             return;
         }
         fileMiB = MiB(scratch / "out.reg");
-        total.seconds += seconds;
-        total.limitSeconds += limit;
-        total.peakKb = std::max(total.peakKb, run.peakKb);
-        total.limitPeakKb = std::max(total.limitPeakKb, run.limitPeakKb);
-        state.SetIterationTime(seconds);
+        total.Add(run);
+        state.SetIterationTime(run.seconds);
     }
     Report(state, total, fileMiB);
     state.counters["bound_MiB"] = 64 + fileMiB;
@@ -112,20 +96,18 @@ void ZepRegImportBesideRestore(benchmark::State& state) {
         env.push_back("ZEPADMIN_HIVE=" + (target / "hklm.db"));
         // The accounts of the users imported, as on the machine they are imported to.
         env.push_back("VRNKSEC_ROOT=" + data.rootDir);
-        const double seconds =
+        run.seconds =
             programrun::RunToExit({ZEPREG_PATH, "import", files / "in.reg"}, env, run.peakKb);
-        const double limit = programrun::RunToExit(
+        run.limitSeconds = programrun::RunToExit(
             {"sqlite3", target / "restored.db", ".read " + (files / "dump.sql")}, kPath,
             run.limitPeakKb);
-        if (!target.Made() || seconds < 0 || limit < 0) {
-            state.SkipWithError(seconds < 0 ? "zepreg import failed" : "sqlite3 restore failed");
+        if (!target.Made() || run.seconds < 0 || run.limitSeconds < 0) {
+            state.SkipWithError(run.seconds < 0 ? "zepreg import failed"
+                                                : "sqlite3 restore failed");
             return;
         }
-        total.seconds += seconds;
-        total.limitSeconds += limit;
-        total.peakKb = std::max(total.peakKb, run.peakKb);
-        total.limitPeakKb = std::max(total.limitPeakKb, run.limitPeakKb);
-        state.SetIterationTime(seconds);
+        total.Add(run);
+        state.SetIterationTime(run.seconds);
     }
     Report(state, total, MiB(files / "in.reg"));
 }

@@ -49,12 +49,12 @@ int CheckUserConsistency(int& messagesShown) {
             ERROR_SUCCESS)
             break;
         Verdict verdict = ExamineUser(name);
+        // Every verdict but this one is told to the person, as a question or an error.
+        if (verdict != Verdict::InOrder) ++messagesShown;
         if (verdict == Verdict::Unreadable) {
-            ++messagesShown;
             AfxMessageBox(IDS_READ_ERROR, MB_ICONHAND);
             break;
         }
-        if (verdict != Verdict::InOrder) ++messagesShown;
         bool deleted = false;
         if (verdict != Verdict::InOrder &&
             AskToDelete(verdict == Verdict::AccountGone ? IDS_ACCOUNT_GONE : IDS_LEFT_GROUP,

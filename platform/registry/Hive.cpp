@@ -450,6 +450,8 @@ LONG Hive::Values(std::int64_t id, std::vector<ValueRow>& rows) {
         rows.push_back({values_.Bytes(1), static_cast<DWORD>(values_.Int(2)), values_.Bytes(3)});
     }
     if (rc != SQLITE_DONE) return ERROR_CANTREAD;
+    // Mostly in order already, when they were made in the order of their names: then
+    // nothing moves.
     if (!std::is_sorted(ids.begin(), ids.end())) {
         std::vector<size_t> order(ids.size());
         std::iota(order.begin(), order.end(), 0);

@@ -648,7 +648,7 @@ std::string NumberedName(int i) {
 
 }  // namespace
 
-// The texts are packed in one buffer that is compacted as entries go: each entry must
+// The texts are packed in one buffer and the entries point into it: each entry must
 // keep its own text and number through sorting, removals and later additions.
 TEST(ListBoxEntries, EachEntryKeepsItsTextAndNumberThroughSortingRemovalsAndAdditions) {
     ListBoxModel entries(true, nullptr);
@@ -656,7 +656,7 @@ TEST(ListBoxEntries, EachEntryKeepsItsTextAndNumberThroughSortingRemovalsAndAddi
     entries.SetBatching(true);
     for (int i = 999; i >= 0; --i) entries.SetData(entries.Add(NumberedName(i)), i);
     entries.SetBatching(false);
-    // Most of them removed from the front: far more text gone than kept.
+    // Most of them removed from the front, while their texts stay in the buffer.
     for (int removed = 0; removed < 900; ++removed) entries.Remove(0);
     entries.Add("name0950b");  // between Name0950 and Name0951, whatever the case
     entries.Add("A");
@@ -699,7 +699,9 @@ TEST(FormattedText, StringsOnlyAndPrintfFormatsGiveWhatPrintfWould) {
     EXPECT_EQ(text.str(), "jdoe (John Doe)");
     text.Format("100%% of %s, %s%%", "one", "two");
     EXPECT_EQ(text.str(), "100% of one, two%");
-    text.Format("[%s]", static_cast<const char*>(nullptr));
+    // Null as a caller's pointer would be at run time, not as the compiler could see it.
+    const char* volatile none = nullptr;
+    text.Format("[%s]", none);
     EXPECT_EQ(text.str(), "[(null)]");
     text.Format("%s", "");
     EXPECT_EQ(text.str(), "");

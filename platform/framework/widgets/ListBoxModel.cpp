@@ -36,7 +36,6 @@ void ListBoxModel::Clear() {
     entries_.shrink_to_fit();
     texts_.clear();
     texts_.shrink_to_fit();
-    removedBytes_ = 0;
     shown_ = 0;
     endResetModel();
 }
@@ -92,21 +91,6 @@ int ListBoxModel::Add(std::string_view text) {
 
 void ListBoxModel::Remove(int row) {
     beginRemoveRows({}, row, row);
-    removedBytes_ += entries_[static_cast<size_t>(row)].length;
     entries_.erase(entries_.begin() + row);
     endRemoveRows();
-    Compact();
-}
-
-void ListBoxModel::Compact() {
-    if (removedBytes_ < 4096 || removedBytes_ < texts_.size() / 2) return;
-    std::string kept;
-    kept.reserve(texts_.size() - removedBytes_);
-    for (Entry& entry : entries_) {
-        const std::string_view text = TextOf(entry);
-        entry.at = kept.size();
-        kept.append(text);
-    }
-    texts_ = std::move(kept);
-    removedBytes_ = 0;
 }

@@ -7,9 +7,9 @@
 #include <vector>
 
 // The entries of a list or combo box as the program gave them: 8-bit text and a
-// number of the program's, one small record each, the texts packed in one buffer. A sorted box
-// keeps them in the platform's order, without regard to case; an entry equal to others goes after
-// them.
+// number of the program's, one small record each, their texts packed in one buffer
+// until the box is emptied. A sorted box keeps them in the platform's order, without
+// regard to case; an entry equal to others goes after them.
 class ListBoxModel : public QAbstractListModel {
 public:
     ListBoxModel(bool sorted, QObject* parent) : QAbstractListModel(parent), sorted_(sorted) {}
@@ -41,8 +41,6 @@ private:
         return std::string_view(texts_).substr(entry.at, entry.length);
     }
     int SortedRow(std::string_view text) const;
-    // Drops the texts of removed entries once they are most of the buffer.
-    void Compact();
 
     bool sorted_;
     bool batching_ = false;
@@ -50,5 +48,4 @@ private:
     size_t shown_ = 0;
     std::vector<Entry> entries_;
     std::string texts_;
-    std::size_t removedBytes_ = 0;
 };
