@@ -492,6 +492,12 @@ const std::vector<const Account*>& AccountCache::RegularAccounts() const {
     return listing_->regular;
 }
 
+std::shared_ptr<const std::vector<const Account*>> AccountCache::KeptRegularAccounts() const {
+    if (!listing_) return nullptr;
+    const std::vector<const Account*>& regular = RegularAccounts();
+    return {listing_, &regular};
+}
+
 bool AccountCache::ListsAccountIgnoringCase(const std::string& name) const {
     if (!listing_) return false;
     for (const Account& account : listing_->accounts)

@@ -71,6 +71,9 @@ public:
     // Accounts with UID_MIN <= uid <= UID_MAX of the root, in name order; good until
     // the next Refresh.
     const std::vector<const Account*>& RegularAccounts() const;
+    // The same, kept as they are for as long as the answer is held; null when nothing
+    // was read.
+    std::shared_ptr<const std::vector<const Account*>> KeptRegularAccounts() const;
     // The services that nsswitch.conf names for accounts and groups.
     const NssSources& Sources() const { return sources_; }
 

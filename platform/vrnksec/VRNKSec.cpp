@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "vrnksec/AccountCache.h"
+#include "vrnksec/AccountWalk.h"
 #include "vrnksec/CommandRunner.h"
 #include "vrnksec/KeyValueFile.h"
 #include "vrnksec/NameRules.h"
@@ -32,6 +33,8 @@ std::int32_t g_lookupError = 0;
 std::int32_t g_membershipRefusal = 0;
 // Asked only to answer: nothing is written, to the account system or to the state.
 bool g_queryOnly = false;
+// The enumeration under way.
+AccountWalk g_walk;
 // The mark of a group this library is making: groupadd may succeed and the process
 // end before the group's number is written down.
 constexpr const char* kMarkPending = "pending";
@@ -53,6 +56,30 @@ std::int32_t Guard(std::int32_t onFailure, Body body) noexcept {
 AccountCache* Accounts(const char* root) {
     AccountCache& cache = AccountCache::Instance();
     return cache.Refresh(root) ? &cache : nullptr;
+}
+
+// Begins a walk of the accounts outside group as the account system is now; false,
+// with the enumeration's error set, when it cannot.
+bool BeginWalk(const char* group) {
+    g_walk.End();
+    if (!IsValidAccountName(group)) {
+        g_enumError = kErrorInvalidName;
+        return false;
+    }
+    AccountCache* accounts = Accounts(AccountRoot());
+    if (!accounts) {
+        g_enumError = kErrorCantRead;
+        return false;
+    }
+    // A group that does not exist has no members; one that could not be asked about
+    // would make every member look like an outsider.
+    GroupRef found;
+    if (accounts->FindGroup(group, found) == Lookup::Failed) {
+        g_enumError = kErrorCantRead;
+        return false;
+    }
+    g_walk.Begin(group, accounts->KeptRegularAccounts(), std::move(found));
+    return true;
 }
 
 // Runs a tool that changes the account system; what the cache holds is then old.
@@ -433,38 +460,27 @@ std::int32_t EnumUsersNotInGroup(const char* group, std::uint32_t* resume, char*
                                  std::int32_t nameSize, char* fullName, std::int32_t fullNameSize) {
     g_enumError = 0;
     return Guard(0, [&] {
-        if (!resume || !IsValidAccountName(group) || !name || nameSize <= 0 || !fullName ||
-            fullNameSize <= 0) {
+        if (!resume || !group || !name || nameSize <= 0 || !fullName || fullNameSize <= 0) {
             g_enumError = kErrorInvalidName;
             return 0;
         }
-        AccountCache* accounts = Accounts(AccountRoot());
-        if (!accounts) {
-            g_enumError = kErrorCantRead;
+        if (!g_walk.Continues(group, *resume) && !BeginWalk(group)) return 0;
+        std::uint32_t at = *resume;
+        const Account* account = g_walk.Find(at);
+        if (!account) {
+            *resume = at;
+            g_walk.End();
             return 0;
         }
-        // A group that does not exist has no members; one that could not be asked about
-        // would make every member look like an outsider.
-        GroupRef found;
-        if (accounts->FindGroup(group, found) == Lookup::Failed) {
-            g_enumError = kErrorCantRead;
+        if (!CopyOut(account->name, name, nameSize)) {
+            g_enumError = kErrorMoreData;
             return 0;
         }
-        const auto& regular = accounts->RegularAccounts();
-        for (std::uint32_t i = *resume; i < regular.size(); ++i) {
-            const Account& account = *regular[i];
-            if (found && found->Holds(account)) continue;
-            if (!CopyOut(account.name, name, nameSize)) {
-                g_enumError = kErrorMoreData;
-                return 0;
-            }
-            // A long full name is cut, so that no account after it drops out of the list.
-            CopyOutCut(FullNameOf(account), fullName, fullNameSize);
-            *resume = i + 1;
-            return 1;
-        }
-        *resume = static_cast<std::uint32_t>(regular.size());
-        return 0;
+        // A long full name is cut, so that no account after it drops out of the list.
+        CopyOutCut(FullNameOf(*account), fullName, fullNameSize);
+        *resume = at + 1;
+        g_walk.HandedOut(at);
+        return 1;
     });
 }
 

@@ -135,6 +135,32 @@ TEST_F(AccountSystem, ALongFullNameIsCutAtACharacterAndTheListGoesOn) {
     EXPECT_EQ(GetEnumError(), 0);
 }
 
+// Files rewritten part way through a walk: the walk ends as it began, and the next
+// one sees the new files.
+TEST_F(AccountSystem, AWalkGoesOnOverTheAccountsItBeganWith) {
+    root.Append("etc/passwd",
+                "alice:x:1001:1001::/home/alice:/bin/sh\n"
+                "bob:x:1002:1002:Bob:/home/bob:/bin/sh\n"
+                "carol:x:1003:1003::/home/carol:/bin/sh\n");
+    std::uint32_t resume = 0;
+    char name[200], full[200];
+    std::vector<std::string> listed;
+    ASSERT_EQ(EnumUsersNotInGroup("ZEP_USERS", &resume, name, 200, full, 200), 1);
+    listed.push_back(name);
+    // aaron now stands where alice stood, and bob is gone.
+    std::string passwd = root.Read("etc/passwd");
+    passwd.replace(passwd.find("bob:x:1002:1002:Bob"), 3, "aaron");
+    root.Write("etc/passwd", passwd);
+    LetChangesShow();
+    while (EnumUsersNotInGroup("ZEP_USERS", &resume, name, 200, full, 200)) listed.push_back(name);
+    EXPECT_EQ(GetEnumError(), 0);
+    EXPECT_EQ(listed, (std::vector<std::string>{"alice", "bob", "carol"}));
+    listed.clear();
+    resume = 0;
+    while (EnumUsersNotInGroup("ZEP_USERS", &resume, name, 200, full, 200)) listed.push_back(name);
+    EXPECT_EQ(listed, (std::vector<std::string>{"aaron", "alice", "carol"}));
+}
+
 TEST_F(AccountSystem, OnlyRegularAccountsAndGroupsChangeMembership) {
     root.Append("etc/passwd",
                 "jdoe:x:1001:1001::/home/jdoe:/bin/sh\n"
