@@ -14,11 +14,11 @@ public:
 
     // Adds an entry showing text for name; its place, or the box's error.
     template <class Box>
-    int Add(Box& box, LPCSTR text, const CString& name) {
+    int Add(Box& box, LPCSTR text, LPCSTR name) {
         const int at = box.AddString(text);
         if (at < 0) return at;
         box.SetItemData(at, names_.size());
-        names_.push_back(name);
+        names_.emplace_back(name);
         return at;
     }
 

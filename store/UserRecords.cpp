@@ -334,9 +334,11 @@ std::int32_t ForEachAccountNotInZep(
     constexpr std::int32_t kEnumBufferSize = 200;
     std::uint32_t resume = 0;
     char name[kEnumBufferSize], fullName[kEnumBufferSize];
+    // One text for every account, emptied each time: its room serves them all.
+    CString shown;
     while (
         EnumUsersNotInGroup(kZepGroup, &resume, name, kEnumBufferSize, fullName, kEnumBufferSize)) {
-        CString shown;
+        shown.Empty();
         FormatDisplayName(shown, name, fullName);
         each(name, fullName, shown);
     }

@@ -711,4 +711,18 @@ TEST(FormattedText, StringsOnlyAndPrintfFormatsGiveWhatPrintfWould) {
     EXPECT_EQ(text.str(), "Error 5 reading users");
     text.Format("%s=%d", "x", 3);
     EXPECT_EQ(text.str(), "x=3");
+    text.Format("%s%s%s%s%s%s%s%s%s", "1", "2", "3", "4", "5", "6", "7", "8", "9");
+    EXPECT_EQ(text.str(), "123456789");
+}
+
+// A text is made in the room it already has, unless an argument lies in that room.
+TEST(FormattedText, AFormatMayTakeItsOwnTextAsAnArgument) {
+    CString text("a rather long first text, longer than any short one");
+    text.Format("(%s)", static_cast<LPCSTR>(text));
+    EXPECT_EQ(text.str(), "(a rather long first text, longer than any short one)");
+    const CString whole = text;
+    text.Format("%s|%s", static_cast<LPCSTR>(text) + 1, "end");
+    EXPECT_EQ(text.str(), whole.str().substr(1) + "|end");
+    text.Format("%s", "short");
+    EXPECT_EQ(text.str(), "short");
 }

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <functional>
 
 #include "framework/face/Resources.h"
 
@@ -26,53 +27,77 @@ void CString::Format(UINT formatId, ...) {
 
 namespace {
 
-// Formats text made only of %s and %% conversions without printf: the display texts of
-// long lists are such. False, having written nothing, for any other format.
-bool FormatStringsOnly(const char* format, va_list args, std::string& out) {
-    size_t length = 0;
-    va_list measure;
-    va_copy(measure, args);
-    for (const char* p = format; *p; ++p) {
-        if (*p != '%') {
-            ++length;
-        } else if (*++p == '%') {
-            ++length;
-        } else if (*p == 's') {
-            const char* text = va_arg(measure, const char*);
-            length += text ? std::strlen(text) : 6;
-        } else {
-            va_end(measure);
-            return false;
+// A format made only of %s and %% conversions, with its texts measured: the display
+// texts of long lists are such, and are made without printf.
+struct StringsOnly {
+    static constexpr size_t kMostTexts = 8;
+    // Left unset until measured: clearing them would cost more than a short text's making.
+    const char* texts[kMostTexts];
+    size_t sizes[kMostTexts];
+    size_t count = 0, length = 0;
+
+    // False for any other format, or for more conversions than it keeps.
+    bool Measure(const char* format, va_list args) {
+        va_list measure;
+        va_copy(measure, args);
+        bool plain = true;
+        for (const char* p = format; plain && *p; ++p) {
+            if (*p != '%') {
+                ++length;
+            } else if (*++p == '%') {
+                ++length;
+            } else if (*p == 's' && count < kMostTexts) {
+                const char* text = va_arg(measure, const char*);
+                texts[count] = text ? text : "(null)";
+                sizes[count] = std::strlen(texts[count]);
+                length += sizes[count++];
+            } else {
+                plain = false;
+            }
+        }
+        va_end(measure);
+        return plain;
+    }
+
+    // Whether a text lies in out's storage, which writing would overwrite.
+    bool Within(const std::string& out) const {
+        const std::less<const char*> before;
+        for (size_t i = 0; i < count; ++i)
+            if (!before(texts[i], out.data()) && before(texts[i], out.data() + out.capacity() + 1))
+                return true;
+        return false;
+    }
+
+    void Write(const char* format, std::string& out) const {
+        out.resize(length);
+        char* to = out.data();
+        size_t next = 0;
+        for (const char* p = format; *p; ++p) {
+            if (*p != '%') {
+                *to++ = *p;
+            } else if (*++p == '%') {
+                *to++ = '%';
+            } else {
+                std::memcpy(to, texts[next], sizes[next]);
+                to += sizes[next++];
+            }
         }
     }
-    va_end(measure);
-    out.clear();
-    out.reserve(length);
-    va_list copy;
-    va_copy(copy, args);
-    for (const char* p = format; *p;) {
-        // The plain run up to the next conversion, in one piece.
-        const char* percent = std::strchr(p, '%');
-        const char* end = percent ? percent : p + std::strlen(p);
-        out.append(p, static_cast<size_t>(end - p));
-        if (!percent) break;
-        if (percent[1] == '%') {
-            out += '%';
-        } else {
-            const char* text = va_arg(copy, const char*);
-            out += text ? text : "(null)";
-        }
-        p = percent + 2;
-    }
-    va_end(copy);
-    return true;
-}
+};
 
 }  // namespace
 
 void CString::FormatV(const char* format, va_list args) {
-    if (std::string out; FormatStringsOnly(format, args, out)) {
-        text_ = std::move(out);
+    if (StringsOnly strings; strings.Measure(format, args)) {
+        // An argument may be this very text: then the new one is made aside. Otherwise
+        // the text is made in place, in the room it already has.
+        if (strings.Within(text_)) {
+            std::string out;
+            strings.Write(format, out);
+            text_ = std::move(out);
+        } else {
+            strings.Write(format, text_);
+        }
         return;
     }
     // Most texts fit a small buffer: one pass; a longer one is measured and made again.

@@ -1,13 +1,23 @@
 #include "framework/widgets/ListBoxModel.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 
 namespace {
 
 // The platform's order for list boxes: bytes compared with ASCII letters folded.
 int CompareFolded(std::string_view a, std::string_view b) {
     const size_t common = std::min(a.size(), b.size());
-    for (size_t i = 0; i < common; ++i) {
+    // Neighbours in a long list share long beginnings: equal bytes are passed eight at
+    // a time, as equal bytes are equal folded too.
+    size_t i = 0;
+    for (std::uint64_t x, y; i + sizeof x <= common; i += sizeof x) {
+        std::memcpy(&x, a.data() + i, sizeof x);
+        std::memcpy(&y, b.data() + i, sizeof y);
+        if (x != y) break;
+    }
+    for (; i < common; ++i) {
         unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
         if (x >= 'A' && x <= 'Z') x = static_cast<unsigned char>(x - 'A' + 'a');
         if (y >= 'A' && y <= 'Z') y = static_cast<unsigned char>(y - 'A' + 'a');
