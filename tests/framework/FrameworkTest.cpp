@@ -725,4 +725,11 @@ TEST(FormattedText, AFormatMayTakeItsOwnTextAsAnArgument) {
     EXPECT_EQ(text.str(), whole.str().substr(1) + "|end");
     text.Format("%s", "short");
     EXPECT_EQ(text.str(), "short");
+    // The format itself from the text: shorter, and longer, than what it makes.
+    text = "%s and %s";
+    text.Format(static_cast<LPCSTR>(text), "x", "y");
+    EXPECT_EQ(text.str(), "x and y");
+    text = "100%% of %s";
+    text.Format(static_cast<LPCSTR>(text), "everything there is");
+    EXPECT_EQ(text.str(), "100% of everything there is");
 }

@@ -59,12 +59,15 @@ struct StringsOnly {
         return plain;
     }
 
-    // Whether a text lies in out's storage, which writing would overwrite.
-    bool Within(const std::string& out) const {
+    // Whether the format or a text lies in out's storage, which writing would overwrite.
+    bool Within(const char* format, const std::string& out) const {
         const std::less<const char*> before;
+        const auto inside = [&](const char* text) {
+            return !before(text, out.data()) && before(text, out.data() + out.capacity() + 1);
+        };
+        if (inside(format)) return true;
         for (size_t i = 0; i < count; ++i)
-            if (!before(texts[i], out.data()) && before(texts[i], out.data() + out.capacity() + 1))
-                return true;
+            if (inside(texts[i])) return true;
         return false;
     }
 
@@ -89,9 +92,9 @@ struct StringsOnly {
 
 void CString::FormatV(const char* format, va_list args) {
     if (StringsOnly strings; strings.Measure(format, args)) {
-        // An argument may be this very text: then the new one is made aside. Otherwise
-        // the text is made in place, in the room it already has.
-        if (strings.Within(text_)) {
+        // The format or an argument may be this very text: then the new one is made
+        // aside. Otherwise the text is made in place, in the room it already has.
+        if (strings.Within(format, text_)) {
             std::string out;
             strings.Write(format, out);
             text_ = std::move(out);
