@@ -1,8 +1,10 @@
 // The limit for the program's start: the plainest Qt program that shows the same list.
 // It opens the hive, reads the users' names in one query, takes each full name from the
-// record (PLAIN_FULL_NAMES=record) or from the account root's passwd file, fills a
-// QListView and shows it. It says "shown" and then "waiting" on standard error as the
+// record (PLAIN_FULL_NAMES=record), from NSS one name at a time (PLAIN_FULL_NAMES=nss, as
+// on a host whose accounts come from a directory) or from the account root's passwd
+// file, fills a QListView and shows it. It says "shown" and then "waiting" on standard error as the
 // program's own log does, so that one timer serves both.
+#include <pwd.h>
 #include <sqlite3.h>
 
 #include <QAbstractEventDispatcher>
@@ -64,12 +66,14 @@ QString Entry(const char* name, const std::string& fullName) {
                : QString::fromUtf8(name) + " (" + QString::fromStdString(fullName) + ")";
 }
 
-QStringList ReadList(const char* hive, bool fromRecords, const std::string& passwdPath) {
+enum class FullNames { Record, Nss, PasswdFile };
+
+QStringList ReadList(const char* hive, FullNames source, const std::string& passwdPath) {
     QStringList list;
     sqlite3* db = nullptr;
     if (sqlite3_open_v2(hive, &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) return list;
     std::unordered_map<std::string, std::string> accounts;
-    if (!fromRecords) accounts = AccountNames(passwdPath);
+    if (source == FullNames::PasswdFile) accounts = AccountNames(passwdPath);
     sqlite3_stmt* rows = nullptr;
     sqlite3_prepare_v2(db,
                        "SELECT k.name, v.data FROM keys k LEFT JOIN vals v ON v.key=k.id AND "
@@ -79,9 +83,14 @@ QStringList ReadList(const char* hive, bool fromRecords, const std::string& pass
     while (sqlite3_step(rows) == SQLITE_ROW) {
         const char* name = reinterpret_cast<const char*>(sqlite3_column_text(rows, 0));
         std::string fullName;
-        if (fromRecords) {
+        if (source == FullNames::Record) {
             const char* data = static_cast<const char*>(sqlite3_column_blob(rows, 1));
             if (data) fullName.assign(data, strnlen(data, sqlite3_column_bytes(rows, 1)));
+        } else if (source == FullNames::Nss) {
+            // The comment field's first part, as the program lists it.
+            const passwd* account = getpwnam(name);
+            if (account && account->pw_gecos)
+                fullName.assign(account->pw_gecos, std::strcspn(account->pw_gecos, ","));
         } else if (auto found = accounts.find(name); found != accounts.end()) {
             fullName = found->second;
         }
@@ -98,10 +107,13 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     const char* hive = std::getenv("ZEPADMIN_HIVE");
     const char* root = std::getenv("VRNKSEC_ROOT");
-    const char* source = std::getenv("PLAIN_FULL_NAMES");
+    const std::string source =
+        std::getenv("PLAIN_FULL_NAMES") ? std::getenv("PLAIN_FULL_NAMES") : "";
     if (!hive) return 2;
-    QStringListModel model(ReadList(hive, source && std::strcmp(source, "record") == 0,
-                                    std::string(root ? root : "") + "/etc/passwd"));
+    const FullNames from = source == "record" ? FullNames::Record
+                           : source == "nss"  ? FullNames::Nss
+                                              : FullNames::PasswdFile;
+    QStringListModel model(ReadList(hive, from, std::string(root ? root : "") + "/etc/passwd"));
     QListView view;
     view.setUniformItemSizes(true);
     view.setModel(&model);
