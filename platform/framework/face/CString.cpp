@@ -36,27 +36,31 @@ struct StringsOnly {
     size_t sizes[kMostTexts];
     size_t count = 0, length = 0;
 
-    // False for any other format, or for more conversions than it keeps.
-    bool Measure(const char* format, va_list args) {
-        va_list measure;
-        va_copy(measure, args);
-        bool plain = true;
-        for (const char* p = format; plain && *p; ++p) {
-            if (*p != '%') {
-                ++length;
-            } else if (*++p == '%') {
-                ++length;
-            } else if (*p == 's' && count < kMostTexts) {
-                const char* text = va_arg(measure, const char*);
-                texts[count] = text ? text : "(null)";
-                sizes[count] = std::strlen(texts[count]);
-                length += sizes[count++];
-            } else {
-                plain = false;
-            }
+    // Whether the format is such, with no more conversions than this keeps.
+    static bool Fits(const char* format) {
+        size_t conversions = 0;
+        for (const char* p = format; *p; ++p) {
+            if (*p != '%') continue;
+            if (*++p == 's')
+                ++conversions;
+            else if (*p != '%')
+                return false;
         }
-        va_end(measure);
-        return plain;
+        return conversions <= kMostTexts;
+    }
+
+    // Takes and measures the texts of a format that fits.
+    void Measure(const char* format, va_list args) {
+        for (const char* p = format; *p; ++p) {
+            if (*p != '%' || *++p == '%') {
+                ++length;
+                continue;
+            }
+            const char* text = va_arg(args, const char*);
+            texts[count] = text ? text : "(null)";
+            sizes[count] = std::strlen(texts[count]);
+            length += sizes[count++];
+        }
     }
 
     // Whether the format or a text lies in out's storage, which writing would overwrite.
@@ -91,7 +95,9 @@ struct StringsOnly {
 }  // namespace
 
 void CString::FormatV(const char* format, va_list args) {
-    if (StringsOnly strings; strings.Measure(format, args)) {
+    if (StringsOnly::Fits(format)) {
+        StringsOnly strings;
+        strings.Measure(format, args);
         // The format or an argument may be this very text: then the new one is made
         // aside. Otherwise the text is made in place, in the room it already has.
         if (strings.Within(format, text_)) {

@@ -1,6 +1,7 @@
 #include "framework/widgets/ListBoxModel.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -15,7 +16,12 @@ int CompareFolded(std::string_view a, std::string_view b) {
     for (std::uint64_t x, y; i + sizeof x <= common; i += sizeof x) {
         std::memcpy(&x, a.data() + i, sizeof x);
         std::memcpy(&y, b.data() + i, sizeof y);
-        if (x != y) break;
+        if (x != y) {
+            // Straight to the first byte that differs.
+            if constexpr (std::endian::native == std::endian::little)
+                i += static_cast<size_t>(std::countr_zero(x ^ y)) / 8;
+            break;
+        }
     }
     for (; i < common; ++i) {
         unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
