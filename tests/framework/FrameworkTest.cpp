@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QStyle>
@@ -669,6 +670,32 @@ TEST(ListBoxEntries, EachEntryKeepsItsTextAndNumberThroughSortingRemovalsAndAddi
     EXPECT_EQ(entries.Text(52), "name0950b");
     EXPECT_EQ(entries.Text(101), NumberedName(999));
     EXPECT_EQ(entries.Data(101), 999u);
+}
+
+// A list box finds its view once per widget attached: attached to another widget, even
+// one made where the last one was, it acts on that one.
+TEST(ListBoxEntries, ABoxActsOnTheWidgetAttachedLast) {
+    const auto listView = [] {
+        auto view = std::make_unique<QListView>();
+        view->setModel(new ListBoxModel(true, view.get()));
+        return view;
+    };
+    auto first = listView();
+    auto second = listView();
+    CListBox box;
+    box.Attach(first.get());
+    EXPECT_EQ(box.AddString("in the first"), 0);
+    box.Attach(second.get());
+    EXPECT_EQ(box.AddString("in the second"), 0);
+    EXPECT_EQ(box.AddString("also in the second"), 0);
+    EXPECT_EQ(first->model()->rowCount(), 1);
+    EXPECT_EQ(second->model()->rowCount(), 2);
+    // Not a list at all, in the place of the one gone.
+    first.reset();
+    QLineEdit notAList;
+    box.Attach(&notAList);
+    EXPECT_EQ(box.AddString("nowhere"), LB_ERR);
+    EXPECT_EQ(box.GetCount(), LB_ERR);
 }
 
 // The map looks its keys up in an index of the packed keys: entries set after a

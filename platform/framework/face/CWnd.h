@@ -13,7 +13,10 @@ public:
     CWnd(const CWnd&) = delete;
     CWnd& operator=(const CWnd&) = delete;
 
-    void Attach(QWidget* widget) { widget_ = widget; }
+    void Attach(QWidget* widget) {
+        widget_ = widget;
+        ++attachments_;
+    }
     QWidget* Widget() const { return widget_; }
     HWND GetSafeHwnd() const { return reinterpret_cast<HWND>(widget_); }
 
@@ -32,4 +35,6 @@ public:
 
 protected:
     QWidget* widget_ = nullptr;
+    // Counts the widgets attached, so that what is found from one is not taken for the next.
+    unsigned attachments_ = 0;
 };

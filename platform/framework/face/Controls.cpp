@@ -166,9 +166,17 @@ ListBoxModel* Entries(QComboBox* combo) {
 
 }  // namespace
 
+QListView* CListBox::View() const {
+    if (viewOfAttachment_ != attachments_) {
+        view_ = As<QListView>(widget_);
+        viewOfAttachment_ = attachments_;
+    }
+    return view_;
+}
+
 // List boxes: changes made by the program send no notifications, as on the platform.
 void CListBox::ResetContent() {
-    auto* list = As<QListView>(widget_);
+    QListView* list = View();
     if (!list) return;
     QSignalBlocker quiet(list->selectionModel());
     Entries(list)->Clear();
@@ -176,14 +184,14 @@ void CListBox::ResetContent() {
 }
 
 int CListBox::InitStorage(int items, UINT /*bytes*/) {
-    auto* list = As<QListView>(widget_);
+    QListView* list = View();
     if (!list || items < 0) return LB_ERR;
     Entries(list)->Reserve(static_cast<size_t>(items));
     return items;
 }
 
 int CListBox::AddString(LPCSTR text) {
-    auto* list = As<QListView>(widget_);
+    QListView* list = View();
     if (!list) return LB_ERR;
     QSignalBlocker quiet(list->selectionModel());
     int at = Entries(list)->Add(text ? text : "");
@@ -192,7 +200,7 @@ int CListBox::AddString(LPCSTR text) {
 }
 
 int CListBox::DeleteString(UINT index) {
-    auto* list = As<QListView>(widget_);
+    QListView* list = View();
     const int row = static_cast<int>(index);
     if (!list || !Entries(list)->Valid(row)) return LB_ERR;
     QItemSelectionModel* selection = list->selectionModel();
@@ -209,19 +217,19 @@ int CListBox::DeleteString(UINT index) {
 }
 
 int CListBox::GetCount() const {
-    auto* list = As<QListView>(widget_);
+    QListView* list = View();
     return list ? Entries(list)->Count() : LB_ERR;
 }
 
 int CListBox::GetCurSel() const {
-    auto* list = As<QListView>(widget_);
+    QListView* list = View();
     if (!list) return LB_ERR;
     QModelIndexList selected = list->selectionModel()->selectedRows();
     return selected.isEmpty() ? LB_ERR : selected.front().row();
 }
 
 int CListBox::SetCurSel(int index) {
-    auto* list = As<QListView>(widget_);
+    QListView* list = View();
     if (!list) return LB_ERR;
     QItemSelectionModel* selection = list->selectionModel();
     QSignalBlocker quiet(selection);
@@ -235,21 +243,21 @@ int CListBox::SetCurSel(int index) {
 }
 
 int CListBox::GetText(int index, CString& text) const {
-    auto* list = As<QListView>(widget_);
+    QListView* list = View();
     if (!list || !Entries(list)->Valid(index)) return LB_ERR;
     text = CString(std::string(Entries(list)->Text(index)));
     return text.GetLength();
 }
 
 int CListBox::SetItemData(int index, DWORD_PTR data) {
-    auto* list = As<QListView>(widget_);
+    QListView* list = View();
     if (!list || !Entries(list)->Valid(index)) return LB_ERR;
     Entries(list)->SetData(index, data);
     return 0;
 }
 
 DWORD_PTR CListBox::GetItemData(int index) const {
-    auto* list = As<QListView>(widget_);
+    QListView* list = View();
     if (!list || !Entries(list)->Valid(index)) return static_cast<DWORD_PTR>(LB_ERR);
     return Entries(list)->Data(index);
 }

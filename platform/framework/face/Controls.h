@@ -5,6 +5,8 @@
 
 #include "framework/face/CWnd.h"
 
+class QListView;
+
 using DWORD_PTR = std::uintptr_t;
 
 class CButton : public CWnd {
@@ -37,6 +39,13 @@ public:
     // A number the program keeps with an entry; it moves with the entry when sorted.
     int SetItemData(int index, DWORD_PTR data);
     DWORD_PTR GetItemData(int index) const;
+
+private:
+    // The list view behind the box, found once per widget attached: a long fill asks for
+    // it twice an entry.
+    QListView* View() const;
+    mutable QListView* view_ = nullptr;
+    mutable unsigned viewOfAttachment_ = 0;
 };
 
 class CComboBox : public CWnd {
