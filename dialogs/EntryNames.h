@@ -14,7 +14,7 @@ public:
 
     // Adds an entry showing text for name; its place, or the box's error.
     template <class Box>
-    int Add(Box& box, LPCSTR text, LPCSTR name) {
+    int Add(Box& box, const CString& text, LPCSTR name) {
         const int at = box.AddString(text);
         if (at < 0) return at;
         box.SetItemData(at, names_.size());

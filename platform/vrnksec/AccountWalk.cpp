@@ -1,9 +1,11 @@
 #include "vrnksec/AccountWalk.h"
 
+#include <cstring>
+
 namespace vrnksec {
 
-bool AccountWalk::Continues(std::string_view group, std::uint32_t resume) const {
-    return accounts_ && resume != 0 && resume == next_ && group == group_;
+bool AccountWalk::Continues(const char* group, std::uint32_t resume) const {
+    return accounts_ && resume != 0 && resume == next_ && std::strcmp(group, group_.c_str()) == 0;
 }
 
 void AccountWalk::Begin(std::string_view group,

@@ -18,7 +18,7 @@ class AccountWalk {
 public:
     // Whether a call for this group, at this resume value, goes on with this walk; a
     // walk that is begun again (resume 0) sees the account system as it is now.
-    bool Continues(std::string_view group, std::uint32_t resume) const;
+    bool Continues(const char* group, std::uint32_t resume) const;
     void Begin(std::string_view group, std::shared_ptr<const std::vector<const Account*>> accounts,
                GroupRef members);
     // The first account outside the group at or after at, with at moved to it; null at

@@ -742,6 +742,27 @@ TEST(FormattedText, StringsOnlyAndPrintfFormatsGiveWhatPrintfWould) {
     EXPECT_EQ(text.str(), "123456789");
 }
 
+// Texts of every length a copy treats apart, short and long results, and more pieces
+// than a strings-only format keeps.
+TEST(FormattedText, TextsOfEveryLengthGiveWhatPrintfWould) {
+    const char* const others[] = {"c", "d", "e", "f", "g", "h", "i"};
+    CString text;
+    for (size_t aLength : {0, 1, 2, 3, 4, 7, 8, 9, 15, 16, 17, 63, 200}) {
+        for (size_t bLength : {0, 3, 8, 16, 17, 300}) {
+            const std::string a(aLength, 'a'), b(bLength, 'b');
+            for (const char* format :
+                 {"%s (%s)", "%s%s", "<%s>%%<%s>", "-%s-%s-%s-%s-%s-%s-%s-%s-%s-"}) {
+                char printed[1024];
+                std::snprintf(printed, sizeof(printed), format, a.c_str(), b.c_str(), others[0],
+                              others[1], others[2], others[3], others[4], others[5], others[6]);
+                text.Format(format, a.c_str(), b.c_str(), others[0], others[1], others[2],
+                            others[3], others[4], others[5], others[6]);
+                EXPECT_EQ(text.str(), printed) << format << " with " << aLength << ", " << bLength;
+            }
+        }
+    }
+}
+
 // A text is made in the room it already has, unless an argument lies in that room.
 TEST(FormattedText, AFormatMayTakeItsOwnTextAsAnArgument) {
     CString text("a rather long first text, longer than any short one");
@@ -759,4 +780,9 @@ TEST(FormattedText, AFormatMayTakeItsOwnTextAsAnArgument) {
     text = "100%% of %s";
     text.Format(static_cast<LPCSTR>(text), "everything there is");
     EXPECT_EQ(text.str(), "100% of everything there is");
+    // A result too long to be made aside on the stack.
+    const std::string longText(300, 'l');
+    text = longText.c_str();
+    text.Format("(%s)", static_cast<LPCSTR>(text));
+    EXPECT_EQ(text.str(), "(" + longText + ")");
 }

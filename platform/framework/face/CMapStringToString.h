@@ -13,11 +13,8 @@
 class CMapStringToString {
 public:
     explicit CMapStringToString(int /*blockSize*/ = 10) {}
-    void SetAt(const char* key, const char* value) {
-        keys_.Add(key ? key : "");
-        values_.Add(value ? value : "");
-        indexed_ = false;
-    }
+    void SetAt(const char* key, const char* value) { Set(key ? key : "", value ? value : ""); }
+    void SetAt(const CString& key, const char* value) { Set(key.str(), value ? value : ""); }
     // Room for about size entries, so that a long fill does not grow the map step by step.
     void InitHashTable(UINT size, BOOL /*allocNow*/ = TRUE) {
         keys_.Reserve(size);
@@ -32,6 +29,12 @@ public:
     }
 
 private:
+    void Set(std::string_view key, std::string_view value) {
+        keys_.Add(key);
+        values_.Add(value);
+        indexed_ = false;
+    }
+
     PackedStrings keys_;
     PackedStrings values_;
     // Key to the entry set last under it; its views into keys_ are made anew after a SetAt.

@@ -37,11 +37,23 @@ void KeepingChoice(QComboBox* combo, Change change) {
     if (combo->currentIndex() != selected) combo->setCurrentIndex(selected);
 }
 
-void LogEntry(QWidget* box, const char* what, LPCSTR text = nullptr) {
-    if (!lcUiLists().isInfoEnabled()) return;
-    QString line = box->objectName().mid(3) + " " + what;
-    if (text) line += " " + UiLogQuote(FromLocal(text));
-    qCInfo(lcUiLists).noquote() << "list " + line;
+// Found once: a long fill asks it twice an entry whether it is on.
+const QLoggingCategory& g_lists = lcUiLists();
+
+void LogLine(QWidget* box, const char* what, const std::string_view* text) {
+    QString line = "list " + box->objectName().mid(3) + " " + what;
+    if (text)
+        line +=
+            " " + UiLogQuote(QString::fromLocal8Bit(QByteArrayView(text->data(), text->size())));
+    qCInfo(lcUiLists).noquote() << line;
+}
+
+void LogEntry(QWidget* box, const char* what) {
+    if (g_lists.isInfoEnabled()) LogLine(box, what, nullptr);
+}
+
+void LogEntry(QWidget* box, const char* what, std::string_view text) {
+    if (g_lists.isInfoEnabled()) LogLine(box, what, &text);
 }
 
 }  // namespace
@@ -156,22 +168,16 @@ void CEdit::SetLimitText(UINT maxBytes) {
 
 namespace {
 
-ListBoxModel* Entries(QListView* list) {
-    return list ? static_cast<ListBoxModel*>(list->model()) : nullptr;
-}
-
 ListBoxModel* Entries(QComboBox* combo) {
     return combo ? static_cast<ListBoxModel*>(combo->model()) : nullptr;
 }
 
 }  // namespace
 
-QListView* CListBox::View() const {
-    if (viewOfAttachment_ != attachments_) {
-        view_ = As<QListView>(widget_);
-        viewOfAttachment_ = attachments_;
-    }
-    return view_;
+void CListBox::FindAgain() const {
+    view_ = As<QListView>(widget_);
+    entries_ = view_ ? static_cast<ListBoxModel*>(view_->model()) : nullptr;
+    viewOfAttachment_ = attachments_;
 }
 
 // List boxes: changes made by the program send no notifications, as on the platform.
@@ -179,46 +185,56 @@ void CListBox::ResetContent() {
     QListView* list = View();
     if (!list) return;
     QSignalBlocker quiet(list->selectionModel());
-    Entries(list)->Clear();
+    Entries()->Clear();
     LogEntry(list, "emptied");
 }
 
 int CListBox::InitStorage(int items, UINT /*bytes*/) {
     QListView* list = View();
     if (!list || items < 0) return LB_ERR;
-    Entries(list)->Reserve(static_cast<size_t>(items));
+    Entries()->Reserve(static_cast<size_t>(items));
     return items;
 }
 
 int CListBox::AddString(LPCSTR text) {
-    QListView* list = View();
-    if (!list) return LB_ERR;
-    QSignalBlocker quiet(list->selectionModel());
-    int at = Entries(list)->Add(text ? text : "");
-    LogEntry(list, "added", text);
+    return Add(text ? text : "");
+}
+
+int CListBox::Add(std::string_view text) {
+    ListBoxModel* entries = Entries();
+    if (!entries) return LB_ERR;
+    // An entry added in a batch tells the view nothing until the batch ends.
+    int at = 0;
+    if (entries->Batching()) {
+        at = entries->Add(text);
+    } else {
+        QSignalBlocker quiet(view_->selectionModel());
+        at = entries->Add(text);
+    }
+    LogEntry(view_, "added", text);
     return at;
 }
 
 int CListBox::DeleteString(UINT index) {
     QListView* list = View();
     const int row = static_cast<int>(index);
-    if (!list || !Entries(list)->Valid(row)) return LB_ERR;
+    if (!list || !Entries()->Valid(row)) return LB_ERR;
     QItemSelectionModel* selection = list->selectionModel();
     QSignalBlocker quiet(selection);
     const bool wasSelected = selection->isRowSelected(row, {});
-    Entries(list)->Remove(row);
+    Entries()->Remove(row);
     // The platform leaves nothing selected after removing the selected entry; Qt would
     // move the selection to a neighbour.
     if (wasSelected) {
         selection->clearSelection();
         selection->setCurrentIndex({}, QItemSelectionModel::NoUpdate);
     }
-    return Entries(list)->Count();
+    return Entries()->Count();
 }
 
 int CListBox::GetCount() const {
-    QListView* list = View();
-    return list ? Entries(list)->Count() : LB_ERR;
+    const ListBoxModel* entries = Entries();
+    return entries ? entries->Count() : LB_ERR;
 }
 
 int CListBox::GetCurSel() const {
@@ -233,7 +249,7 @@ int CListBox::SetCurSel(int index) {
     if (!list) return LB_ERR;
     QItemSelectionModel* selection = list->selectionModel();
     QSignalBlocker quiet(selection);
-    if (!Entries(list)->Valid(index)) {
+    if (!Entries()->Valid(index)) {
         selection->clearSelection();
         selection->setCurrentIndex({}, QItemSelectionModel::NoUpdate);
         return LB_ERR;
@@ -243,23 +259,23 @@ int CListBox::SetCurSel(int index) {
 }
 
 int CListBox::GetText(int index, CString& text) const {
-    QListView* list = View();
-    if (!list || !Entries(list)->Valid(index)) return LB_ERR;
-    text = CString(std::string(Entries(list)->Text(index)));
+    const ListBoxModel* entries = Entries();
+    if (!entries || !entries->Valid(index)) return LB_ERR;
+    text = CString(std::string(entries->Text(index)));
     return text.GetLength();
 }
 
 int CListBox::SetItemData(int index, DWORD_PTR data) {
-    QListView* list = View();
-    if (!list || !Entries(list)->Valid(index)) return LB_ERR;
-    Entries(list)->SetData(index, data);
+    ListBoxModel* entries = Entries();
+    if (!entries || !entries->Valid(index)) return LB_ERR;
+    entries->SetData(index, data);
     return 0;
 }
 
 DWORD_PTR CListBox::GetItemData(int index) const {
-    QListView* list = View();
-    if (!list || !Entries(list)->Valid(index)) return static_cast<DWORD_PTR>(LB_ERR);
-    return Entries(list)->Data(index);
+    const ListBoxModel* entries = Entries();
+    if (!entries || !entries->Valid(index)) return static_cast<DWORD_PTR>(LB_ERR);
+    return entries->Data(index);
 }
 
 void CComboBox::ResetContent() {
@@ -272,10 +288,14 @@ void CComboBox::ResetContent() {
 }
 
 int CComboBox::AddString(LPCSTR text) {
+    return Add(text ? text : "");
+}
+
+int CComboBox::Add(std::string_view text) {
     auto* combo = As<QComboBox>(widget_);
     if (!combo) return CB_ERR;
     int at = CB_ERR;
-    KeepingChoice(combo, [&] { at = Entries(combo)->Add(text ? text : ""); });
+    KeepingChoice(combo, [&] { at = Entries(combo)->Add(text); });
     LogEntry(combo, "added", text);
     return at;
 }

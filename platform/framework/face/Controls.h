@@ -2,10 +2,12 @@
 // The controls a dialog reaches by ID: thin views of the widgets behind them.
 
 #include <cstdint>
+#include <string_view>
 
 #include "framework/face/CWnd.h"
 
 class QListView;
+class ListBoxModel;
 
 using DWORD_PTR = std::uintptr_t;
 
@@ -31,6 +33,7 @@ public:
     // Room for items more entries, so that a long fill does not grow the list step by step.
     int InitStorage(int items, UINT bytes);
     int AddString(LPCSTR text);
+    int AddString(const CString& text) { return Add(text.str()); }
     int DeleteString(UINT index);
     int GetCount() const;
     int GetCurSel() const;
@@ -41,10 +44,23 @@ public:
     DWORD_PTR GetItemData(int index) const;
 
 private:
-    // The list view behind the box, found once per widget attached: a long fill asks for
-    // it twice an entry.
-    QListView* View() const;
+    int Add(std::string_view text);
+    // The list view behind the box and its entries, found once per widget attached: a
+    // long fill asks for them twice an entry.
+    QListView* View() const {
+        Find();
+        return view_;
+    }
+    ListBoxModel* Entries() const {
+        Find();
+        return entries_;
+    }
+    void Find() const {
+        if (viewOfAttachment_ != attachments_) FindAgain();
+    }
+    void FindAgain() const;
     mutable QListView* view_ = nullptr;
+    mutable ListBoxModel* entries_ = nullptr;
     mutable unsigned viewOfAttachment_ = 0;
 };
 
@@ -52,12 +68,16 @@ class CComboBox : public CWnd {
 public:
     void ResetContent();
     int AddString(LPCSTR text);
+    int AddString(const CString& text) { return Add(text.str()); }
     int GetCount() const;
     int GetCurSel() const;
     int SetCurSel(int index);
     void GetLBText(int index, CString& text) const;
     int SetItemData(int index, DWORD_PTR data);
     DWORD_PTR GetItemData(int index) const;
+
+private:
+    int Add(std::string_view text);
 };
 
 constexpr int LB_ERR = -1;

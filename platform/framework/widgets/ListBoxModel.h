@@ -24,6 +24,7 @@ public:
     int Add(std::string_view text);
     // Entries added while batching are sorted once and shown in one go at the end.
     void SetBatching(bool batching);
+    bool Batching() const { return batching_; }
     void Remove(int row);
     int Count() const { return static_cast<int>(entries_.size()); }
     std::string_view Text(int row) const { return TextOf(entries_[static_cast<size_t>(row)]); }
