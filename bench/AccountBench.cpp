@@ -31,9 +31,10 @@ void AccountsEnumerateThenQueryEach(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * data.users);
 }
 
-void AccountsLimitOneFilePass(benchmark::State& state) {
+// The same questions, of tables made from one pass over the files.
+void AccountsLimitFilePassThenQueryEach(benchmark::State& state) {
     const BenchData& data = BenchData::Get(static_cast<int>(state.range(0)));
-    for (auto _ : state) benchmark::DoNotOptimize(limits::ScanAccountFiles(data.outsideDir));
+    for (auto _ : state) benchmark::DoNotOptimize(limits::AskOfEachAccount(data.outsideDir));
     state.SetItemsProcessed(state.iterations() * data.users);
 }
 
@@ -44,7 +45,7 @@ BENCHMARK(AccountsEnumerateThenQueryEach)
     ->Arg(10000)
     ->Arg(100000)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(AccountsLimitOneFilePass)
+BENCHMARK(AccountsLimitFilePassThenQueryEach)
     ->Arg(1000)
     ->Arg(10000)
     ->Arg(100000)

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <fstream>
 #include <unordered_set>
+#include <vector>
 
 namespace limits {
 namespace {
@@ -62,6 +63,33 @@ long long ScanAccountFiles(const std::string& root) {
                  static_cast<long long>(line.find(':', gecos + 1) - gecos);
     }
     return found;
+}
+
+long long AskOfEachAccount(const std::string& root) {
+    std::ifstream group(root + "/etc/group");
+    std::unordered_set<std::string> members;
+    std::string line;
+    while (std::getline(group, line)) {
+        if (line.rfind("ZEP_USERS:", 0) != 0) continue;
+        for (size_t start = line.rfind(':') + 1; start < line.size();) {
+            size_t end = line.find(',', start);
+            if (end == std::string::npos) end = line.size();
+            members.insert(line.substr(start, end - start));
+            start = end + 1;
+        }
+    }
+    std::ifstream passwd(root + "/etc/passwd");
+    std::unordered_set<std::string> names;
+    std::vector<std::string> outside;
+    while (std::getline(passwd, line)) {
+        std::string name = line.substr(0, line.find(':'));
+        if (!members.count(name)) outside.push_back(name);
+        names.insert(std::move(name));
+    }
+    long long answers = 0;
+    for (const std::string& name : outside)
+        answers += static_cast<long long>(names.count(name) + members.count(name));
+    return answers;
 }
 
 }  // namespace limits

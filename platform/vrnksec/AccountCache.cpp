@@ -349,7 +349,7 @@ bool Group::Holds(const Account& account) const {
     return account.gid == gid || HasMember(account.name);
 }
 
-Lookup AccountCache::FindAccount(const std::string& name, AccountRef& account) {
+Lookup AccountCache::FindAccount(const char* name, AccountRef& account) {
     account.reset();
     lastError_ = 0;
     if (!listing_) return Lookup::Failed;
@@ -361,12 +361,12 @@ Lookup AccountCache::FindAccount(const std::string& name, AccountRef& account) {
     return AskByName<passwd>(
         NssChain::Database::Passwd, askedAccounts_, name, account,
         [&](passwd* entry, char* buffer, size_t size, passwd** result) {
-            return getpwnam_r(name.c_str(), entry, buffer, size, result);
+            return getpwnam_r(name, entry, buffer, size, result);
         },
         FromPasswd);
 }
 
-Lookup AccountCache::FindGroup(const std::string& name, GroupRef& group) {
+Lookup AccountCache::FindGroup(const char* name, GroupRef& group) {
     group.reset();
     lastError_ = 0;
     if (!listing_) return Lookup::Failed;
@@ -378,7 +378,7 @@ Lookup AccountCache::FindGroup(const std::string& name, GroupRef& group) {
     return AskByName<struct group>(
         NssChain::Database::Group, askedGroups_, name, group,
         [&](struct group* entry, char* buffer, size_t size, struct group** result) {
-            return getgrnam_r(name.c_str(), entry, buffer, size, result);
+            return getgrnam_r(name, entry, buffer, size, result);
         },
         FromGroup);
 }

@@ -57,8 +57,8 @@ public:
     // Reads everything again at the next query; for changes this library made.
     void Invalidate() { loaded_ = false; }
 
-    Lookup FindAccount(const std::string& name, AccountRef& account);
-    Lookup FindGroup(const std::string& name, GroupRef& group);
+    Lookup FindAccount(const char* name, AccountRef& account);
+    Lookup FindGroup(const char* name, GroupRef& group);
     // An account whose name equals this one without regard to ASCII case, among those
     // the account system lists.
     bool ListsAccountIgnoringCase(const std::string& name) const;

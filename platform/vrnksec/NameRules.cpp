@@ -9,16 +9,19 @@ constexpr size_t kMaxNameLength = 32;
 }
 
 bool IsValidAccountName(const char* name) {
-    if (!name) return false;
-    std::string_view text(name);
-    if (text.empty() || text.size() > kMaxNameLength || text == "." || text == ".." ||
-        text.front() == '-')
-        return false;
-    if (text.find_first_not_of("0123456789") == std::string_view::npos) return false;
-    for (unsigned char c : text) {
-        if (c <= 0x20 || c == 0x7F || c == ':' || c == ',' || c == '/' || c == '\\') return false;
+    if (!name || !*name || *name == '-') return false;
+    // One pass: every question by name asks this first.
+    size_t length = 0;
+    bool digitsOnly = true, dotsOnly = true;
+    for (const char* p = name; *p; ++p, ++length) {
+        const unsigned char c = static_cast<unsigned char>(*p);
+        if (length == kMaxNameLength || c <= 0x20 || c == 0x7F || c == ':' || c == ',' ||
+            c == '/' || c == '\\')
+            return false;
+        digitsOnly = digitsOnly && c >= '0' && c <= '9';
+        dotsOnly = dotsOnly && c == '.';
     }
-    return true;
+    return !digitsOnly && !(dotsOnly && length <= 2);
 }
 
 namespace {

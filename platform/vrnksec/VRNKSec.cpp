@@ -158,6 +158,12 @@ Lookup FindGroup(const char* group, AccountCache*& accounts, GroupRef& entry) {
     return Noted(accounts ? accounts->FindGroup(group, entry) : Lookup::Failed, accounts);
 }
 
+// A group of a valid name, in the account system this call has already reached.
+Lookup FindValidGroupIn(AccountCache* accounts, const char* group, GroupRef& entry) {
+    entry.reset();
+    return Noted(accounts->FindGroup(group, entry), accounts);
+}
+
 // The account and the group, both found in the root's account system, and both
 // such that this library may change the membership: system accounts and groups
 // are the machine's own.
@@ -429,7 +435,9 @@ std::int32_t IsUserInGroup(const char* user, const char* group) {
         GroupRef entry;
         // A group that is not there is a fault of the account system, not an answer.
         // Its members come from the answer that found it, which can say it failed.
-        if (FindGroup(group, accounts, entry) != Lookup::Found) return -1;
+        const Lookup groupFound =
+            accounts ? FindValidGroupIn(accounts, group, entry) : FindGroup(group, accounts, entry);
+        if (groupFound != Lookup::Found) return -1;
         return found == Lookup::Found && entry->Holds(*account) ? 1 : 0;
     });
 }
