@@ -244,3 +244,31 @@ TEST_F(SecurityLibrary, SettingsComeFromTheRootAndStateStaysThere) {
     EXPECT_NE(state.find("domain=CORP\n"), std::string::npos);
     EXPECT_NE(state.find("comment.ZEP_USERS=Users of ZEP\n"), std::string::npos);
 }
+
+// The state file is replaced whole by a rename: a second name for it, made here, stays
+// with the file it named, and the state's own name has one name less once it is written.
+TEST_F(SecurityLibrary, StateAlreadySoIsNotWrittenAgain) {
+    ASSERT_EQ(CreateGroup("ZEP_USERS", "Users of ZEP"), 1);
+    const char* logon[] = {"SeInteractiveLogonRight", nullptr};
+    const char* both[] = {"SeInteractiveLogonRight", "SeNetworkLogonRight", nullptr};
+    ASSERT_EQ(GrantGroupRights("ZEP_USERS", 1, logon), 1);
+    ASSERT_EQ(SetAuthDomain("CORP"), 1);
+    const std::string path = root.Path("var/lib/vrnksec/state");
+    ASSERT_EQ(link(path.c_str(), (path + ".seen").c_str()), 0);
+    const auto names = [&] {
+        struct stat info {};
+        EXPECT_EQ(stat(path.c_str(), &info), 0);
+        return info.st_nlink;
+    };
+    EXPECT_EQ(GrantGroupRights("ZEP_USERS", 1, logon), 1);
+    EXPECT_EQ(SetAuthDomain("CORP"), 1);
+    EXPECT_EQ(names(), 2u);
+    EXPECT_EQ(GrantGroupRights("ZEP_USERS", 2, both), 1);
+    EXPECT_EQ(names(), 1u);
+    EXPECT_EQ(SetAuthDomain(nullptr), 1);
+    const std::string state = root.Read("var/lib/vrnksec/state");
+    EXPECT_NE(state.find("rights.ZEP_USERS=SeInteractiveLogonRight,SeNetworkLogonRight\n"),
+              std::string::npos)
+        << state;
+    EXPECT_EQ(state.find("domain="), std::string::npos) << state;
+}
