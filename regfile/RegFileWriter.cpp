@@ -11,13 +11,31 @@ namespace regfile {
 
 namespace {
 
-std::string QuotedText(std::string_view text) {
-    std::string out = "\"";
-    for (char c : text) {
-        if (c == '\\' || c == '"') out += '\\';
-        out += c;
+// Appends the text between quotes, with backslashes and quotes escaped: runs without
+// either are copied whole.
+void AppendQuoted(std::string& out, std::string_view text) {
+    out += '"';
+    for (size_t start = 0;;) {
+        const size_t special = text.find_first_of("\\\"", start);
+        out.append(text.substr(start, special - start));
+        if (special == std::string_view::npos) break;
+        out += '\\';
+        out += text[special];
+        start = special + 1;
     }
-    return out + '"';
+    out += '"';
+}
+
+// Whether the text is one line of UTF-8 without a NUL; a text of ASCII, as nearly all
+// names and values are, is looked at once.
+bool IsOneUtf8Line(std::string_view text) {
+    for (unsigned char c : text) {
+        if (c >= 0x80)
+            return text.find_first_of(std::string_view("\0\r\n", 3)) == std::string_view::npos &&
+                   IsUtf8(text);
+        if (c == '\0' || c == '\r' || c == '\n') return false;
+    }
+    return true;
 }
 
 // A text regedit can write between quotes and read back the same: one line, UTF-8,
@@ -25,15 +43,12 @@ std::string QuotedText(std::string_view text) {
 bool FitsInQuotes(std::string_view data) {
     if (data.empty() || data.back() != '\0') return false;
     data.remove_suffix(1);
-    for (char c : data)
-        if (c == '\0' || c == '\r' || c == '\n') return false;
-    return IsUtf8(data);
+    return IsOneUtf8Line(data);
 }
 
 // A name the file can hold: one line, UTF-8.
 bool Writable(std::string_view name) {
-    return name.find_first_of(std::string_view("\0\r\n", 3)) == std::string_view::npos &&
-           IsUtf8(name);
+    return IsOneUtf8Line(name);
 }
 
 }  // namespace
@@ -75,11 +90,20 @@ bool RegFileWriter::Value(std::string_view name, DWORD type, std::string_view da
     return true;
 }
 
+void RegFileWriter::AppendName(std::string_view name) {
+    if (name.empty())
+        text_ += '@';
+    else
+        AppendQuoted(text_, name);
+    text_ += '=';
+}
+
 bool RegFileWriter::Append(std::string_view name, DWORD type, std::string_view data) {
-    const std::string prefix = (name.empty() ? std::string("@") : QuotedText(name)) + "=";
     // An empty text, even one stored without its terminator, is "" as regedit writes it.
     if (type == REG_SZ && (data.empty() || FitsInQuotes(data))) {
-        text_ += prefix + QuotedText(data.substr(0, data.empty() ? 0 : data.size() - 1)) + "\r\n";
+        AppendName(name);
+        AppendQuoted(text_, data.substr(0, data.empty() ? 0 : data.size() - 1));
+        text_ += "\r\n";
         return true;
     }
     if (type == REG_DWORD && data.size() == 4) {
@@ -87,23 +111,30 @@ bool RegFileWriter::Append(std::string_view name, DWORD type, std::string_view d
         for (int i = 3; i >= 0; --i) number = (number << 8) | static_cast<unsigned char>(data[i]);
         char digits[16];
         std::snprintf(digits, sizeof(digits), "%08lx", number);
-        text_ += prefix + "dword:" + digits + "\r\n";
+        AppendName(name);
+        text_ += "dword:";
+        text_ += digits;
+        text_ += "\r\n";
         return true;
     }
     if (type == REG_SZ || type == REG_EXPAND_SZ || type == REG_MULTI_SZ) {
         std::optional<std::string> wide = Utf8ToUtf16le(data);
         if (!wide) return false;
-        Hex(prefix, type, *wide);
+        AppendName(name);
+        Hex(type, *wide);
         return true;
     }
-    Hex(prefix, type, data);
+    AppendName(name);
+    Hex(type, data);
     return true;
 }
 
-void RegFileWriter::Hex(std::string_view prefix, DWORD type, std::string_view bytes) {
+void RegFileWriter::Hex(DWORD type, std::string_view bytes) {
     // Lines break as regedit breaks them: after the comma that passes column 76, the
-    // rest indented by two spaces.
-    std::string line(prefix);
+    // rest indented by two spaces. The line began with the value's name.
+    const size_t lineStart = text_.rfind('\n') + 1;
+    std::string line = text_.substr(lineStart);
+    text_.resize(lineStart);
     if (type == REG_BINARY) {
         line += "hex:";
     } else {

@@ -30,7 +30,9 @@ public:
 
 private:
     bool Append(std::string_view name, DWORD type, std::string_view data);
-    void Hex(std::string_view prefix, DWORD type, std::string_view bytes);
+    // The value's name and its "=", at the end of the text.
+    void AppendName(std::string_view name);
+    void Hex(DWORD type, std::string_view bytes);
     std::string Encoded(const std::string& text) const;
     void Spill();
     Sink sink_;

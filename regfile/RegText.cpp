@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 
 namespace regfile {
 
@@ -68,6 +69,9 @@ char32_t Western(char ch) {
     return b >= 0x80 && b < 0xA0 ? kWestern[b - 0x80] : b;
 }
 
+// The high bit of each of eight bytes: none is set in eight bytes of ASCII.
+constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
+
 size_t Utf8Length(char32_t c) {
     return c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4;
 }
@@ -118,6 +122,13 @@ std::optional<std::string> Utf8ToUtf16le(std::string_view text) {
         out[at++] = static_cast<char>(u >> 8);
     };
     for (size_t i = 0; i < text.size();) {
+        // A file is mostly ASCII: eight bytes of it at a time, each its own unit.
+        if (std::uint64_t word; i + 8 <= text.size() &&
+                                (std::memcpy(&word, text.data() + i, 8), (word & kHighBits) == 0)) {
+            for (int k = 0; k < 8; ++k) put(static_cast<unsigned char>(text[i + k]));
+            i += 8;
+            continue;
+        }
         if (static_cast<unsigned char>(text[i]) < 0x80) {
             put(static_cast<unsigned char>(text[i++]));
             continue;

@@ -566,3 +566,19 @@ TEST(RegText, ConvertsUtf16WithSurrogatesAndRefusesBrokenText) {
     EXPECT_FALSE(regfile::Utf8ToUtf16le("\xED\xA0\x80"));  // a surrogate in UTF-8
     EXPECT_FALSE(regfile::Utf8ToUtf16le("\xE2\x82"));      // cut short
 }
+
+// ASCII is converted eight bytes at a time: other letters at every place around it.
+TEST(RegText, AsciiOfAnyLengthAroundOtherLettersConvertsBothWays) {
+    for (size_t before = 0; before < 20; ++before) {
+        for (size_t after = 0; after < 20; ++after) {
+            SCOPED_TRACE(std::to_string(before) + " " + std::to_string(after));
+            const std::string ascii(before, 'a'), more(after, 'z');
+            const std::string text = ascii + "é😀" + more;
+            const std::optional<std::string> wide = regfile::Utf8ToUtf16le(text);
+            ASSERT_TRUE(wide);
+            EXPECT_EQ(wide->size(), 2 * (before + after) + 2 + 4);
+            EXPECT_EQ(regfile::Utf16leToUtf8(*wide).value(), text);
+            EXPECT_FALSE(regfile::Utf8ToUtf16le(ascii + "\xC0\x80" + more));
+        }
+    }
+}
