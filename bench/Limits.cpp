@@ -27,6 +27,23 @@ long long SumRows(const std::string& hive, const char* sql, long long key, const
     return bytes;
 }
 
+// The members of ZEP_USERS, from one pass over the group file.
+std::unordered_set<std::string> ZepUsersMembers(const std::string& root) {
+    std::ifstream group(root + "/etc/group");
+    std::unordered_set<std::string> members;
+    std::string line;
+    while (std::getline(group, line)) {
+        if (line.rfind("ZEP_USERS:", 0) != 0) continue;
+        for (size_t start = line.rfind(':') + 1; start < line.size();) {
+            size_t end = line.find(',', start);
+            if (end == std::string::npos) end = line.size();
+            members.insert(line.substr(start, end - start));
+            start = end + 1;
+        }
+    }
+    return members;
+}
+
 }  // namespace
 
 long long ScanUserValues(const std::string& hive, long long usersKeyId, const char* value) {
@@ -41,20 +58,9 @@ long long ScanKeyValues(const std::string& hive, long long keyId) {
 }
 
 long long ScanAccountFiles(const std::string& root) {
-    std::ifstream group(root + "/etc/group");
-    std::unordered_set<std::string> members;
-    std::string line;
-    while (std::getline(group, line)) {
-        if (line.rfind("ZEP_USERS:", 0) != 0) continue;
-        size_t start = line.rfind(':') + 1;
-        while (start < line.size()) {
-            size_t end = line.find(',', start);
-            if (end == std::string::npos) end = line.size();
-            members.insert(line.substr(start, end - start));
-            start = end + 1;
-        }
-    }
+    const std::unordered_set<std::string> members = ZepUsersMembers(root);
     std::ifstream passwd(root + "/etc/passwd");
+    std::string line;
     long long found = 0;
     while (std::getline(passwd, line)) {
         size_t name = line.find(':');
@@ -66,19 +72,9 @@ long long ScanAccountFiles(const std::string& root) {
 }
 
 long long AskOfEachAccount(const std::string& root) {
-    std::ifstream group(root + "/etc/group");
-    std::unordered_set<std::string> members;
-    std::string line;
-    while (std::getline(group, line)) {
-        if (line.rfind("ZEP_USERS:", 0) != 0) continue;
-        for (size_t start = line.rfind(':') + 1; start < line.size();) {
-            size_t end = line.find(',', start);
-            if (end == std::string::npos) end = line.size();
-            members.insert(line.substr(start, end - start));
-            start = end + 1;
-        }
-    }
+    const std::unordered_set<std::string> members = ZepUsersMembers(root);
     std::ifstream passwd(root + "/etc/passwd");
+    std::string line;
     std::unordered_set<std::string> names;
     std::vector<std::string> outside;
     while (std::getline(passwd, line)) {

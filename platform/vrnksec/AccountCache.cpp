@@ -171,7 +171,8 @@ int WithEntry(std::vector<char>& buffer, Call call, Use use) {
 // its own, ENOENT among them. 0 when it answered, else that error.
 template <class Entry, class Call, class Copy>
 int AskNss(Call call, Copy copy, bool& found) {
-    std::vector<char> buffer(kFirstBuffer);
+    // One buffer for every lookup: its entry is copied out before the next.
+    static thread_local std::vector<char> buffer(kFirstBuffer);
     found = false;
     int error = WithEntry<Entry>(buffer, call, [&](const Entry* entry) {
         if (entry) copy(*entry), found = true;
@@ -447,8 +448,9 @@ bool AccountCache::DirectoryAnswers() {
 
 template <class Raw, class Entry, class Call, class Copy>
 Lookup AccountCache::AskByName(NssChain::Database database,
-                               std::map<std::string, Asked<Entry>>& asked, const std::string& name,
-                               std::shared_ptr<const Entry>& found, Call call, Copy copy) {
+                               std::unordered_map<std::string, Asked<Entry>>& asked,
+                               const std::string& name, std::shared_ptr<const Entry>& found,
+                               Call call, Copy copy) {
     if (auto known = asked.find(name); known != asked.end()) {
         if (NowMs() - known->second.atMs < kFoundTtlMs) {
             found = known->second.entry;

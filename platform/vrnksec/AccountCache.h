@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "vrnksec/NameIndex.h"
@@ -148,11 +149,12 @@ private:
         long long atMs = 0;
     };
     template <class Raw, class Entry, class Call, class Copy>
-    Lookup AskByName(NssChain::Database database, std::map<std::string, Asked<Entry>>& asked,
-                     const std::string& name, std::shared_ptr<const Entry>& found, Call call,
-                     Copy copy);
-    std::map<std::string, Asked<Account>> askedAccounts_;
-    std::map<std::string, Asked<Group>> askedGroups_;
+    Lookup AskByName(NssChain::Database database,
+                     std::unordered_map<std::string, Asked<Entry>>& asked, const std::string& name,
+                     std::shared_ptr<const Entry>& found, Call call, Copy copy);
+    // By name without order: a start asks of each of its users three times.
+    std::unordered_map<std::string, Asked<Account>> askedAccounts_;
+    std::unordered_map<std::string, Asked<Group>> askedGroups_;
     // What sssd last said of its domains (0 online), and when.
     int sssdStatus_ = 0;
     long long sssdAskedAtMs_ = 0;
