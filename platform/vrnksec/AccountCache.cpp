@@ -171,12 +171,17 @@ int WithEntry(std::vector<char>& buffer, Call call, Use use) {
 // its own, ENOENT among them. 0 when it answered, else that error.
 template <class Entry, class Call, class Copy>
 int AskNss(Call call, Copy copy, bool& found) {
-    // One buffer for every lookup: its entry is copied out before the next.
+    // One buffer for the lookups of each kind, made once: an entry is copied out before
+    // the next lookup. One grown for a large entry is let go of after it.
     static thread_local std::vector<char> buffer(kFirstBuffer);
     found = false;
     int error = WithEntry<Entry>(buffer, call, [&](const Entry* entry) {
         if (entry) copy(*entry), found = true;
     });
+    if (buffer.size() > kFirstBuffer) {
+        buffer.resize(kFirstBuffer);
+        buffer.shrink_to_fit();
+    }
     return error == 0 ? 0 : (error > 0 ? error : EIO);
 }
 

@@ -17,6 +17,7 @@ public:
     bool Save() const;
 
     std::string Get(const std::string& key) const;
+    bool Has(const std::string& key) const { return entries_.count(key) != 0; }
     // Keys and values are single lines; false for any other.
     bool Set(const std::string& key, const std::string& value);
     void Erase(const std::string& key) { entries_.erase(key); }

@@ -280,7 +280,7 @@ bool UpdateState(const std::string& key, const std::string& value) {
     if (!state.Load()) return false;
     // Every start grants the group's right again: what the state says already is not
     // written, and waited for on the disk, once more.
-    if (state.Get(key) == value) return true;
+    if (value.empty() ? !state.Has(key) : state.Has(key) && state.Get(key) == value) return true;
     if (value.empty())
         state.Erase(key);
     else if (!state.Set(key, value))

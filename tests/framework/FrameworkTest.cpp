@@ -780,9 +780,13 @@ TEST(FormattedText, AFormatMayTakeItsOwnTextAsAnArgument) {
     text = "100%% of %s";
     text.Format(static_cast<LPCSTR>(text), "everything there is");
     EXPECT_EQ(text.str(), "100% of everything there is");
-    // A result too long to be made aside on the stack.
+    // A result too long to be made aside on the stack, its text or its format taken
+    // from the text it is written into.
     const std::string longText(300, 'l');
     text = longText.c_str();
     text.Format("(%s)", static_cast<LPCSTR>(text));
     EXPECT_EQ(text.str(), "(" + longText + ")");
+    text = (longText + " %s").c_str();
+    text.Format(static_cast<LPCSTR>(text), "end");
+    EXPECT_EQ(text.str(), longText + " end");
 }

@@ -178,8 +178,16 @@ TEST_P(RefusedNames, AreRefusedBeforeAnythingRuns) {
 
 INSTANTIATE_TEST_SUITE_P(Names, RefusedNames,
                          ::testing::Values("", ".", "..", "-rf", "a:b", "a,b", "a/b", "a\\b", "a b",
-                                           "tab\there", "bell\a", "12345",
+                                           "tab\there", "bell\a", "del\x7f", "12345",
                                            "abcdefghijklmnopqrstuvwxyz0123456"));
+
+// The names next to those refused are names.
+TEST_F(SecurityLibrary, NamesBesideTheRefusedOnesAreNames) {
+    const char* const names[] = {"abcdefghijklmnopqrstuvwxyz012345", "...", "1a", "a-b", "a.b"};
+    for (const char* name : names)
+        root.Append("etc/passwd", std::string(name) + ":x:1500:1500::/home/x:/bin/sh\n");
+    for (const char* name : names) EXPECT_EQ(UserExists(name), 1) << name;
+}
 
 TEST_F(SecurityLibrary, EnumeratesRegularAccountsOutsideTheGroupWithResume) {
     root.Append("etc/passwd",
@@ -271,4 +279,8 @@ TEST_F(SecurityLibrary, StateAlreadySoIsNotWrittenAgain) {
               std::string::npos)
         << state;
     EXPECT_EQ(state.find("domain="), std::string::npos) << state;
+    // A key there with nothing after it is still taken away when it is cleared.
+    root.Write("var/lib/vrnksec/state", "domain=\n");
+    EXPECT_EQ(SetAuthDomain(nullptr), 1);
+    EXPECT_EQ(root.Read("var/lib/vrnksec/state"), "");
 }

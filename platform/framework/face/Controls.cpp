@@ -197,10 +197,10 @@ int CListBox::InitStorage(int items, UINT /*bytes*/) {
 }
 
 int CListBox::AddString(LPCSTR text) {
-    return Add(text ? text : "");
+    return Add(text ? text : "", text != nullptr);
 }
 
-int CListBox::Add(std::string_view text) {
+int CListBox::Add(std::string_view text, bool given) {
     ListBoxModel* entries = Entries();
     if (!entries) return LB_ERR;
     // An entry added in a batch tells the view nothing until the batch ends.
@@ -211,7 +211,10 @@ int CListBox::Add(std::string_view text) {
         QSignalBlocker quiet(view_->selectionModel());
         at = entries->Add(text);
     }
-    LogEntry(view_, "added", text);
+    if (given)
+        LogEntry(view_, "added", text);
+    else
+        LogEntry(view_, "added");
     return at;
 }
 
@@ -288,15 +291,18 @@ void CComboBox::ResetContent() {
 }
 
 int CComboBox::AddString(LPCSTR text) {
-    return Add(text ? text : "");
+    return Add(text ? text : "", text != nullptr);
 }
 
-int CComboBox::Add(std::string_view text) {
+int CComboBox::Add(std::string_view text, bool given) {
     auto* combo = As<QComboBox>(widget_);
     if (!combo) return CB_ERR;
     int at = CB_ERR;
     KeepingChoice(combo, [&] { at = Entries(combo)->Add(text); });
-    LogEntry(combo, "added", text);
+    if (given)
+        LogEntry(combo, "added", text);
+    else
+        LogEntry(combo, "added");
     return at;
 }
 

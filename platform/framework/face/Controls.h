@@ -33,7 +33,7 @@ public:
     // Room for items more entries, so that a long fill does not grow the list step by step.
     int InitStorage(int items, UINT bytes);
     int AddString(LPCSTR text);
-    int AddString(const CString& text) { return Add(text.str()); }
+    int AddString(const CString& text) { return Add(text.str(), true); }
     int DeleteString(UINT index);
     int GetCount() const;
     int GetCurSel() const;
@@ -44,9 +44,11 @@ public:
     DWORD_PTR GetItemData(int index) const;
 
 private:
-    int Add(std::string_view text);
+    // Adds the text; the log names it unless the program gave none.
+    int Add(std::string_view text, bool given);
     // The list view behind the box and its entries, found once per widget attached: a
-    // long fill asks for them twice an entry.
+    // long fill asks for them twice an entry. The framework gives a list view its
+    // entries before it attaches it, and never others.
     QListView* View() const {
         Find();
         return view_;
@@ -68,7 +70,7 @@ class CComboBox : public CWnd {
 public:
     void ResetContent();
     int AddString(LPCSTR text);
-    int AddString(const CString& text) { return Add(text.str()); }
+    int AddString(const CString& text) { return Add(text.str(), true); }
     int GetCount() const;
     int GetCurSel() const;
     int SetCurSel(int index);
@@ -77,7 +79,7 @@ public:
     DWORD_PTR GetItemData(int index) const;
 
 private:
-    int Add(std::string_view text);
+    int Add(std::string_view text, bool given);
 };
 
 constexpr int LB_ERR = -1;
