@@ -150,18 +150,19 @@ Lookup FindAccount(const char* user, AccountCache*& accounts, AccountRef& accoun
     return Noted(accounts ? accounts->FindAccount(user, account) : Lookup::Failed, accounts);
 }
 
+// A group of a valid name, in the account system this call has already reached and
+// has changed nothing in since.
+Lookup FindValidGroupIn(AccountCache* accounts, const char* group, GroupRef& entry) {
+    entry.reset();
+    return Noted(accounts->FindGroup(group, entry), accounts);
+}
+
 Lookup FindGroup(const char* group, AccountCache*& accounts, GroupRef& entry) {
     entry.reset();
     g_lookupError = 0;
     if (!IsValidAccountName(group)) return Lookup::Missing;
     accounts = Accounts(AccountRoot());
-    return Noted(accounts ? accounts->FindGroup(group, entry) : Lookup::Failed, accounts);
-}
-
-// A group of a valid name, in the account system this call has already reached.
-Lookup FindValidGroupIn(AccountCache* accounts, const char* group, GroupRef& entry) {
-    entry.reset();
-    return Noted(accounts->FindGroup(group, entry), accounts);
+    return accounts ? FindValidGroupIn(accounts, group, entry) : Noted(Lookup::Failed, nullptr);
 }
 
 // The account and the group, both found in the root's account system, and both
@@ -280,7 +281,7 @@ bool UpdateState(const std::string& key, const std::string& value) {
     if (!state.Load()) return false;
     // Every start grants the group's right again: what the state says already is not
     // written, and waited for on the disk, once more.
-    if (value.empty() ? !state.Has(key) : state.Has(key) && state.Get(key) == value) return true;
+    if (value.empty() ? !state.Has(key) : state.Get(key) == value) return true;
     if (value.empty())
         state.Erase(key);
     else if (!state.Set(key, value))

@@ -48,12 +48,9 @@ void LogLine(QWidget* box, const char* what, const std::string_view* text) {
     qCInfo(lcUiLists).noquote() << line;
 }
 
-void LogEntry(QWidget* box, const char* what) {
-    if (g_lists.isInfoEnabled()) LogLine(box, what, nullptr);
-}
-
-void LogEntry(QWidget* box, const char* what, std::string_view text) {
-    if (g_lists.isInfoEnabled()) LogLine(box, what, &text);
+// What a box was given, with its text unless it was given none.
+void LogEntry(QWidget* box, const char* what, const std::string_view* text = nullptr) {
+    if (g_lists.isInfoEnabled()) LogLine(box, what, text);
 }
 
 }  // namespace
@@ -211,10 +208,7 @@ int CListBox::Add(std::string_view text, bool given) {
         QSignalBlocker quiet(view_->selectionModel());
         at = entries->Add(text);
     }
-    if (given)
-        LogEntry(view_, "added", text);
-    else
-        LogEntry(view_, "added");
+    LogEntry(view_, "added", given ? &text : nullptr);
     return at;
 }
 
@@ -299,10 +293,7 @@ int CComboBox::Add(std::string_view text, bool given) {
     if (!combo) return CB_ERR;
     int at = CB_ERR;
     KeepingChoice(combo, [&] { at = Entries(combo)->Add(text); });
-    if (given)
-        LogEntry(combo, "added", text);
-    else
-        LogEntry(combo, "added");
+    LogEntry(combo, "added", given ? &text : nullptr);
     return at;
 }
 
