@@ -45,7 +45,8 @@ enum class Lookup { Found, Missing, Failed };
 // The accounts and groups of one root. Another root is its etc files, read whole
 // and read again when they change. The machine's own root is whatever NSS gives:
 // the accounts it lists are kept the same way, and a name it does not list (a
-// directory service need not list) is asked for by name; an account found that way
+// directory service need not list) is asked for by name, of the sources after the
+// files first, since the listing holds all of theirs; an account found that way
 // serves again for a minute, an absence is asked again every time. An absence is
 // believed only when every source nsswitch has glibc ask says so and can be
 // believed: sssd must say it is online, winbind is never taken at its word.

@@ -102,6 +102,28 @@ Asked Ask(const std::string& service, NssChain::Database database, const std::st
     }
 }
 
+// One module's answer for name into entry, growing buffer while it says ERANGE.
+NssChain::Answer Get(GetByName get, const char* name, void* entry, std::vector<char>& buffer) {
+    for (;;) {
+        int error = 0;
+        const nss_status status = get(name, entry, buffer.data(), buffer.size(), &error);
+        if (status == NSS_STATUS_TRYAGAIN && error == ERANGE && buffer.size() < kLargestBuffer) {
+            buffer.resize(buffer.size() * 2);
+            continue;
+        }
+        switch (status) {
+            case NSS_STATUS_SUCCESS:
+                return NssChain::kFound;
+            case NSS_STATUS_NOTFOUND:
+                return NssChain::kNotFound;
+            case NSS_STATUS_TRYAGAIN:
+                return NssChain::kTryAgain;
+            default:
+                return NssChain::kUnavailable;
+        }
+    }
+}
+
 std::string_view Trimmed(std::string_view text) {
     while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front())))
         text.remove_prefix(1);
@@ -210,6 +232,20 @@ int NssChain::ConfirmAbsence(const std::string& name, const Believe& believe) co
         if (source.returns[asked.noModule ? kUnavailable : asked.answer]) break;
     }
     return unsure;
+}
+
+bool NssChain::FindPastFiles(const char* name, void* entry, std::vector<char>& buffer) const {
+    for (const Source& source : sources_) {
+        Answer answer = kNotFound;
+        if (source.service != "files") {
+            GetByName get = ModuleOf(source.service).Function(database_);
+            answer = get ? Get(get, name, entry, buffer) : kUnavailable;
+        }
+        // After an entry, "continue" (or a group's "merge") asks the sources after it.
+        if (answer == kFound) return source.returns[kFound];
+        if (source.returns[answer]) return false;
+    }
+    return false;
 }
 
 }  // namespace vrnksec

@@ -1,4 +1,6 @@
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <pwd.h>
 
 #include <cerrno>
 #include <string>
@@ -85,3 +87,68 @@ TEST(NssChain, ALineItDoesNotNameIsGlibcsFiles) {
     ASSERT_EQ(chain.Sources().size(), 1u);
     EXPECT_EQ(chain.Sources()[0].service, "files");
 }
+
+namespace {
+
+struct PastFilesCase {
+    const char* name;
+    const char* line;
+    // The entry's name when the sources after the files find it, as glibc's walk would.
+    const char* found;
+};
+
+class FoundPastFiles : public ::testing::TestWithParam<PastFilesCase> {
+protected:
+    static void SetUpTestSuite() { NssChain::SetModuleFolder(NSS_TEST_MODULES); }
+
+    static NssChain Chain(const std::string& line, NssChain::Database database) {
+        TempAccountRoot root;
+        root.Write("etc/nsswitch.conf", "passwd: " + line + "\ngroup: " + line + "\n", 0644);
+        return NssChain::Read(root.Dir(), database);
+    }
+};
+
+}  // namespace
+
+TEST_P(FoundPastFiles, IsWhatGlibcsWalkWouldEndWith) {
+    const PastFilesCase& c = GetParam();
+    std::vector<char> buffer(4096);
+    passwd account{};
+    const bool accountFound =
+        Chain(c.line, NssChain::Database::Passwd).FindPastFiles("ldapuser7", &account, buffer);
+    group entry{};
+    const bool groupFound =
+        Chain(c.line, NssChain::Database::Group).FindPastFiles("ldapuser7", &entry, buffer);
+    if (!c.found) {
+        EXPECT_FALSE(accountFound) << c.line;
+        EXPECT_FALSE(groupFound) << c.line;
+        return;
+    }
+    ASSERT_TRUE(accountFound) << c.line;
+    ASSERT_TRUE(groupFound) << c.line;
+    EXPECT_STREQ(account.pw_name, c.found);
+    EXPECT_STREQ(entry.gr_name, c.found);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, FoundPastFiles,
+    ::testing::Values(
+        PastFilesCase{"AfterTheFiles", "files zepfound", "zepfound-user"},
+        PastFilesCase{"AfterOneWithout", "files zepnotfound zepfound", "zepfound-user"},
+        // glibc goes on past a source that did not answer, or asks to be asked again.
+        PastFilesCase{"AfterAnUnreachable", "files zepunavail zepfound", "zepfound-user"},
+        PastFilesCase{"AfterAskAgain", "files zeptryagain zepfound", "zepfound-user"},
+        PastFilesCase{"AfterAModuleNotInstalled", "files zepnosuchmodule zepfound",
+                      "zepfound-user"},
+        // Its strings in a buffer grown until they fit.
+        PastFilesCase{"InABufferGrownForIt", "files zeplarge", "ldapuser7"},
+        PastFilesCase{"BeforeTheFiles", "zepfound files", "zepfound-user"},
+        PastFilesCase{"NowhereAfterTheFiles", "files zepnotfound", nullptr},
+        PastFilesCase{"FilesAlone", "files", nullptr},
+        // What glibc says then, error or not, is glibc's to say.
+        PastFilesCase{"OnlyPastAnUnreachableThatReturns",
+                      "files zepunavail [UNAVAIL=return] zepfound", nullptr},
+        PastFilesCase{"OnlyPastFilesThatReturn", "files [NOTFOUND=return] zepfound", nullptr},
+        PastFilesCase{"WhenTheWalkGoesOnAfterIt", "files zepfound [SUCCESS=merge] zepnotfound",
+                      nullptr}),
+    [](const auto& info) { return std::string(info.param.name); });
