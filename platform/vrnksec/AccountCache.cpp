@@ -34,6 +34,9 @@ constexpr long long kOutageHoldMs = 10000;
 constexpr long long kSssdStatusTtlMs = 2000;
 // Looked up to learn whether the directory answers; no account has this name.
 constexpr const char* kProbeName = "zep-nss-probe-";
+// Where glibc finds nscd, and how often this library looks whether it is there.
+constexpr const char* kNscdSocket = "/var/run/nscd/socket";
+constexpr long long kNscdCheckIntervalMs = 1000;
 
 std::function<void()>& RefreshObserver() {
     static std::function<void()> observer;
@@ -196,7 +199,7 @@ template <class Entry, class Copy>
 bool FindPastFiles(const NssChain& chain, const char* name, Copy copy) {
     static thread_local std::vector<char> buffer(kFirstBuffer);
     Entry entry{};
-    const bool found = chain.FindPastFiles(name, &entry, buffer);
+    const bool found = chain.FindPastFiles(name, entry, buffer);
     if (found) copy(entry);
     LetGoOfGrowth(buffer);
     return found;
@@ -415,6 +418,16 @@ void AccountCache::NoteFailure(int error) {
     failedAtMs_ = NowMs();
 }
 
+bool AccountCache::NscdMayAnswer() {
+    const long long now = NowMs();
+    if (!nscdCheckedAtMs_ || now - nscdCheckedAtMs_ >= kNscdCheckIntervalMs) {
+        struct stat st {};
+        nscdMayAnswer_ = stat(kNscdSocket, &st) == 0;
+        nscdCheckedAtMs_ = now ? now : 1;
+    }
+    return nscdMayAnswer_;
+}
+
 bool AccountCache::InOutage() const {
     return failure_ != 0 && NowMs() - failedAtMs_ < kOutageHoldMs;
 }
@@ -489,9 +502,10 @@ Lookup AccountCache::AskByName(NssChain::Database database,
     std::shared_ptr<Entry> entry;
     const auto keep = [&](const Raw& raw) { entry = std::make_shared<Entry>(copy(raw)); };
     // The listing holds every entry of the files, which glibc would read whole again: a
-    // warm directory answers in a tenth of that time.
+    // warm directory answers in a tenth of that time. With nscd, glibc answers from it
+    // first, old absences included, as every other tool sees them.
     const NssChain& chain = database == NssChain::Database::Passwd ? passwdChain_ : groupChain_;
-    bool exists = FindPastFiles<Raw>(chain, name.c_str(), keep);
+    bool exists = !NscdMayAnswer() && FindPastFiles<Raw>(chain, name.c_str(), keep);
     if (!exists) {
         if (int error = AskNss<Raw>(call, keep, exists); error != 0) {
             NoteFailure(error);

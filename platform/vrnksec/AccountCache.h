@@ -127,6 +127,8 @@ private:
     bool DirectoryAnswers();
     void NoteFailure(int error);
     bool InOutage() const;
+    // Whether nscd may be running, as of the last second.
+    bool NscdMayAnswer();
 
     std::string root_;
     FileId passwdId_, groupId_, defsId_;
@@ -156,6 +158,8 @@ private:
     // By name without order: a start asks of each of its users three times.
     std::unordered_map<std::string, Asked<Account>> askedAccounts_;
     std::unordered_map<std::string, Asked<Group>> askedGroups_;
+    bool nscdMayAnswer_ = false;
+    long long nscdCheckedAtMs_ = 0;
     // What sssd last said of its domains (0 online), and when.
     int sssdStatus_ = 0;
     long long sssdAskedAtMs_ = 0;

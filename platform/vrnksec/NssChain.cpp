@@ -102,12 +102,17 @@ Asked Ask(const std::string& service, NssChain::Database database, const std::st
     }
 }
 
-// One module's answer for name into entry, growing buffer while it says ERANGE.
-NssChain::Answer Get(GetByName get, const char* name, void* entry, std::vector<char>& buffer) {
+// One module's answer for name into entry, growing buffer while it says ERANGE;
+// nullopt when the entry does not fit the largest buffer, which glibc reports itself.
+std::optional<NssChain::Answer> Get(GetByName get, const char* name, void* entry,
+                                    std::vector<char>& buffer) {
+    if (buffer.empty()) buffer.resize(kFirstBuffer);
     for (;;) {
-        int error = 0;
-        const nss_status status = get(name, entry, buffer.data(), buffer.size(), &error);
-        if (status == NSS_STATUS_TRYAGAIN && error == ERANGE && buffer.size() < kLargestBuffer) {
+        // glibc hands a module errno itself, and some set errno alone.
+        errno = 0;
+        const nss_status status = get(name, entry, buffer.data(), buffer.size(), &errno);
+        if (status == NSS_STATUS_TRYAGAIN && errno == ERANGE) {
+            if (buffer.size() >= kLargestBuffer) return std::nullopt;
             buffer.resize(buffer.size() * 2);
             continue;
         }
@@ -234,16 +239,31 @@ int NssChain::ConfirmAbsence(const std::string& name, const Believe& believe) co
     return unsure;
 }
 
-bool NssChain::FindPastFiles(const char* name, void* entry, std::vector<char>& buffer) const {
-    for (const Source& source : sources_) {
-        Answer answer = kNotFound;
-        if (source.service != "files") {
+bool NssChain::FindPastFiles(const char* name, passwd& entry, std::vector<char>& buffer) const {
+    return FindPastFiles(Database::Passwd, name, &entry, buffer);
+}
+
+bool NssChain::FindPastFiles(const char* name, group& entry, std::vector<char>& buffer) const {
+    return FindPastFiles(Database::Group, name, &entry, buffer);
+}
+
+bool NssChain::FindPastFiles(Database database, const char* name, void* entry,
+                             std::vector<char>& buffer) const {
+    // Only files asked first are all listed: a source before them may end a listing.
+    if (database != database_ || sources_.empty() || sources_.front().service != "files")
+        return false;
+    for (size_t i = 0; i < sources_.size(); ++i) {
+        const Source& source = sources_[i];
+        std::optional<Answer> answer = kNotFound;
+        if (i > 0) {
             GetByName get = ModuleOf(source.service).Function(database_);
-            answer = get ? Get(get, name, entry, buffer) : kUnavailable;
+            // A module this library cannot load may still be one glibc can.
+            if (!get) return false;
+            if (!(answer = Get(get, name, entry, buffer))) return false;
         }
         // After an entry, "continue" (or a group's "merge") asks the sources after it.
-        if (answer == kFound) return source.returns[kFound];
-        if (source.returns[answer]) return false;
+        if (*answer == kFound) return source.returns[kFound];
+        if (source.returns[*answer]) return false;
     }
     return false;
 }

@@ -5,6 +5,9 @@
 #include <string>
 #include <vector>
 
+struct passwd;
+struct group;
+
 namespace vrnksec {
 
 // The sources that a root's nsswitch.conf names for accounts or for groups, in order,
@@ -34,14 +37,18 @@ public:
     // each one asked says surely that there is no such entry; otherwise the error
     // of a source that could not answer (or EAGAIN when one has the entry after all).
     int ConfirmAbsence(const std::string& name, const Believe& believe) const;
-    // Looks name up as glibc would, source by source, but takes "files" at the word of a
-    // caller that holds all its entries and found none of that name: glibc reads the
-    // whole file again at every lookup. True with entry (a passwd or group) filled in,
-    // its strings in buffer, when a source has it and glibc's walk ends there. False
+    // Looks name up as glibc would, source by source, but takes "files", asked first, at
+    // the word of a caller that holds all its entries and found none of that name:
+    // glibc reads the whole file again at every lookup. True with entry filled in, its
+    // strings in buffer, when a later source has it and glibc's walk ends there. False
     // for every other outcome, whose errors only glibc's own walk reports exactly.
-    bool FindPastFiles(const char* name, void* entry, std::vector<char>& buffer) const;
+    bool FindPastFiles(const char* name, passwd& entry, std::vector<char>& buffer) const;
+    bool FindPastFiles(const char* name, group& entry, std::vector<char>& buffer) const;
 
 private:
+    bool FindPastFiles(Database database, const char* name, void* entry,
+                       std::vector<char>& buffer) const;
+
     Database database_ = Database::Passwd;
     std::vector<Source> sources_;
 };

@@ -112,13 +112,13 @@ protected:
 
 TEST_P(FoundPastFiles, IsWhatGlibcsWalkWouldEndWith) {
     const PastFilesCase& c = GetParam();
-    std::vector<char> buffer(4096);
+    std::vector<char> accountBuffer(4096), groupBuffer(4096);
     passwd account{};
-    const bool accountFound =
-        Chain(c.line, NssChain::Database::Passwd).FindPastFiles("ldapuser7", &account, buffer);
+    const bool accountFound = Chain(c.line, NssChain::Database::Passwd)
+                                  .FindPastFiles("ldapuser7", account, accountBuffer);
     group entry{};
     const bool groupFound =
-        Chain(c.line, NssChain::Database::Group).FindPastFiles("ldapuser7", &entry, buffer);
+        Chain(c.line, NssChain::Database::Group).FindPastFiles("ldapuser7", entry, groupBuffer);
     if (!c.found) {
         EXPECT_FALSE(accountFound) << c.line;
         EXPECT_FALSE(groupFound) << c.line;
@@ -138,17 +138,23 @@ INSTANTIATE_TEST_SUITE_P(
         // glibc goes on past a source that did not answer, or asks to be asked again.
         PastFilesCase{"AfterAnUnreachable", "files zepunavail zepfound", "zepfound-user"},
         PastFilesCase{"AfterAskAgain", "files zeptryagain zepfound", "zepfound-user"},
-        PastFilesCase{"AfterAModuleNotInstalled", "files zepnosuchmodule zepfound",
-                      "zepfound-user"},
         // Its strings in a buffer grown until they fit.
         PastFilesCase{"InABufferGrownForIt", "files zeplarge", "ldapuser7"},
-        PastFilesCase{"BeforeTheFiles", "zepfound files", "zepfound-user"},
         PastFilesCase{"NowhereAfterTheFiles", "files zepnotfound", nullptr},
         PastFilesCase{"FilesAlone", "files", nullptr},
         // What glibc says then, error or not, is glibc's to say.
         PastFilesCase{"OnlyPastAnUnreachableThatReturns",
                       "files zepunavail [UNAVAIL=return] zepfound", nullptr},
+        PastFilesCase{"OnlyPastAskAgainThatReturns", "files zeptryagain [TRYAGAIN=return] zepfound",
+                      nullptr},
         PastFilesCase{"OnlyPastFilesThatReturn", "files [NOTFOUND=return] zepfound", nullptr},
+        // glibc stops at an entry that fits no buffer, with ERANGE.
+        PastFilesCase{"OnlyPastAnEntryTooLarge", "files zeperange zepfound", nullptr},
+        // glibc may load a module this library cannot.
+        PastFilesCase{"OnlyPastAModuleNotLoaded", "files zepnosuchmodule zepfound", nullptr},
+        // A source before the files may end a listing before the files.
+        PastFilesCase{"BeforeTheFiles", "zepfound files", nullptr},
+        PastFilesCase{"WithoutTheFiles", "zepnotfound zepfound", nullptr},
         PastFilesCase{"WhenTheWalkGoesOnAfterIt", "files zepfound [SUCCESS=merge] zepnotfound",
                       nullptr}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -1,7 +1,7 @@
 // An NSS module of the tests' own, built once for each answer it gives: a source that
 // cannot be reached, one that asks to be asked again, one that has no entries, and
-// one that has an entry of every name asked for, and one whose entry of every name
-// needs a buffer of 64 KiB.
+// one that has an entry of every name asked for, one whose entry of every name needs a
+// buffer of 64 KiB, and one whose entries fit no buffer at all.
 #include <grp.h>
 #include <nss.h>
 #include <pwd.h>
@@ -20,6 +20,12 @@ nss_status Answer(const char* name, int* error) {
     // As a module whose daemon is not there says it.
     *error = ENOENT;
     return NSS_STATUS_UNAVAIL;
+#elif defined(ZEP_NSS_ERANGE)
+    (void)name;
+    (void)error;
+    // As some modules say it: in errno alone, which glibc hands them as error.
+    errno = ERANGE;
+    return NSS_STATUS_TRYAGAIN;
 #elif defined(ZEP_NSS_TRYAGAIN)
     (void)name;
     *error = EAGAIN;
