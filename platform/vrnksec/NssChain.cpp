@@ -75,43 +75,17 @@ struct Asked {
 constexpr size_t kFirstBuffer = 4096;
 constexpr size_t kLargestBuffer = size_t{1} << 24;
 
-Asked Ask(const std::string& service, NssChain::Database database, const std::string& name) {
-    GetByName get = ModuleOf(service).Function(database);
-    if (!get) return {NssChain::kNotFound, 0, true};
-    passwd account{};
-    group entry{};
-    void* result = database == NssChain::Database::Passwd ? static_cast<void*>(&account)
-                                                          : static_cast<void*>(&entry);
-    for (size_t size = kFirstBuffer;; size *= 2) {
-        std::unique_ptr<char[]> buffer(new char[size]);
-        int error = 0;
-        const nss_status status = get(name.c_str(), result, buffer.get(), size, &error);
-        if (status == NSS_STATUS_TRYAGAIN && error == ERANGE && size < kLargestBuffer) continue;
-        switch (status) {
-            case NSS_STATUS_SUCCESS:
-                return {NssChain::kFound};
-            case NSS_STATUS_NOTFOUND:
-                return {NssChain::kNotFound};
-            case NSS_STATUS_TRYAGAIN:
-                return {NssChain::kTryAgain, error > 0 ? error : EAGAIN};
-            default:
-                // A module that cannot reach its service often says ENOENT: nothing
-                // about the name, everything about the service.
-                return {NssChain::kUnavailable, error > 0 && error != ENOENT ? error : EHOSTDOWN};
-        }
-    }
-}
-
-// One module's answer for name into entry, growing buffer while it says ERANGE;
-// nullopt when the entry does not fit the largest buffer, which glibc reports itself.
+// One module's answer for name into entry, growing buffer while it says ERANGE, and
+// the error it gave; nullopt when the entry does not fit the largest buffer.
 std::optional<NssChain::Answer> Get(GetByName get, const char* name, void* entry,
-                                    std::vector<char>& buffer) {
+                                    std::vector<char>& buffer, int& error) {
     if (buffer.empty()) buffer.resize(kFirstBuffer);
     for (;;) {
         // glibc hands a module errno itself, and some set errno alone.
         errno = 0;
         const nss_status status = get(name, entry, buffer.data(), buffer.size(), &errno);
-        if (status == NSS_STATUS_TRYAGAIN && errno == ERANGE) {
+        error = errno;
+        if (status == NSS_STATUS_TRYAGAIN && error == ERANGE) {
             if (buffer.size() >= kLargestBuffer) return std::nullopt;
             buffer.resize(buffer.size() * 2);
             continue;
@@ -126,6 +100,30 @@ std::optional<NssChain::Answer> Get(GetByName get, const char* name, void* entry
             default:
                 return NssChain::kUnavailable;
         }
+    }
+}
+
+Asked Ask(const std::string& service, NssChain::Database database, const std::string& name) {
+    GetByName get = ModuleOf(service).Function(database);
+    if (!get) return {NssChain::kNotFound, 0, true};
+    passwd account{};
+    group entry{};
+    void* result = database == NssChain::Database::Passwd ? static_cast<void*>(&account)
+                                                          : static_cast<void*>(&entry);
+    std::vector<char> buffer(kFirstBuffer);
+    int error = 0;
+    const std::optional<NssChain::Answer> answer = Get(get, name.c_str(), result, buffer, error);
+    if (!answer) return {NssChain::kTryAgain, ERANGE};
+    switch (*answer) {
+        case NssChain::kFound:
+        case NssChain::kNotFound:
+            return {*answer};
+        case NssChain::kTryAgain:
+            return {NssChain::kTryAgain, error > 0 ? error : EAGAIN};
+        default:
+            // A module that cannot reach its service often says ENOENT: nothing
+            // about the name, everything about the service.
+            return {NssChain::kUnavailable, error > 0 && error != ENOENT ? error : EHOSTDOWN};
     }
 }
 
@@ -259,7 +257,8 @@ bool NssChain::FindPastFiles(Database database, const char* name, void* entry,
             GetByName get = ModuleOf(source.service).Function(database_);
             // A module this library cannot load may still be one glibc can.
             if (!get) return false;
-            if (!(answer = Get(get, name, entry, buffer))) return false;
+            int error = 0;
+            if (!(answer = Get(get, name, entry, buffer, error))) return false;
         }
         // After an entry, "continue" (or a group's "merge") asks the sources after it.
         if (*answer == kFound) return source.returns[kFound];
