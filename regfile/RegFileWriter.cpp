@@ -132,29 +132,28 @@ bool RegFileWriter::Append(std::string_view name, DWORD type, std::string_view d
 void RegFileWriter::Hex(DWORD type, std::string_view bytes) {
     // Lines break as regedit breaks them: after the comma that passes column 76, the
     // rest indented by two spaces. The line began with the value's name.
-    const size_t lineStart = text_.rfind('\n') + 1;
-    std::string line = text_.substr(lineStart);
-    text_.resize(lineStart);
+    size_t lineStart = text_.rfind('\n') + 1;
     if (type == REG_BINARY) {
-        line += "hex:";
+        text_ += "hex:";
     } else {
         char tag[24];
         std::snprintf(tag, sizeof(tag), "hex(%lx):", static_cast<unsigned long>(type));
-        line += tag;
+        text_ += tag;
     }
     static constexpr char kDigits[] = "0123456789abcdef";
     for (size_t i = 0; i < bytes.size(); ++i) {
         const auto b = static_cast<unsigned char>(bytes[i]);
-        line += kDigits[b >> 4];
-        line += kDigits[b & 15];
+        text_ += kDigits[b >> 4];
+        text_ += kDigits[b & 15];
         if (i + 1 == bytes.size()) break;
-        line += ',';
-        if (line.size() > 76) {
-            text_ += line + "\\\r\n";
-            line = "  ";
+        text_ += ',';
+        if (text_.size() - lineStart > 76) {
+            text_ += "\\\r\n";
+            lineStart = text_.size();
+            text_ += "  ";
         }
     }
-    text_ += line + "\r\n";
+    text_ += "\r\n";
 }
 
 std::string RegFileWriter::Finish() const {

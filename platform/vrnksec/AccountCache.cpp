@@ -152,6 +152,13 @@ Group FromGroup(const group& gr) {
 constexpr size_t kFirstBuffer = 4096;
 constexpr size_t kLargestBuffer = size_t{1} << 24;
 
+// The buffer of the lookups by name, made once: an entry is copied out of it before
+// the next lookup.
+std::vector<char>& LookupBuffer() {
+    static thread_local std::vector<char> buffer(kFirstBuffer);
+    return buffer;
+}
+
 // A lookup's buffer grown for a large entry is let go of after it.
 void LetGoOfGrowth(std::vector<char>& buffer) {
     if (buffer.size() > kFirstBuffer) {
@@ -182,9 +189,7 @@ int WithEntry(std::vector<char>& buffer, Call call, Use use) {
 // its own, ENOENT among them. 0 when it answered, else that error.
 template <class Entry, class Call, class Copy>
 int AskNss(Call call, Copy copy, bool& found) {
-    // One buffer for the lookups of each kind, made once: an entry is copied out before
-    // the next lookup.
-    static thread_local std::vector<char> buffer(kFirstBuffer);
+    std::vector<char>& buffer = LookupBuffer();
     found = false;
     int error = WithEntry<Entry>(buffer, call, [&](const Entry* entry) {
         if (entry) copy(*entry), found = true;
@@ -197,7 +202,7 @@ int AskNss(Call call, Copy copy, bool& found) {
 // walk can say.
 template <class Entry, class Copy>
 bool FindPastFiles(const NssChain& chain, const char* name, Copy copy) {
-    static thread_local std::vector<char> buffer(kFirstBuffer);
+    std::vector<char>& buffer = LookupBuffer();
     Entry entry{};
     const bool found = chain.FindPastFiles(name, entry, buffer);
     if (found) copy(entry);
@@ -423,7 +428,7 @@ bool AccountCache::NscdMayAnswer() {
     if (!nscdCheckedAtMs_ || now - nscdCheckedAtMs_ >= kNscdCheckIntervalMs) {
         struct stat st {};
         nscdMayAnswer_ = stat(kNscdSocket, &st) == 0;
-        nscdCheckedAtMs_ = now ? now : 1;
+        nscdCheckedAtMs_ = now;
     }
     return nscdMayAnswer_;
 }
